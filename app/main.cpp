@@ -1,0 +1,93 @@
+// demo3d: reads the command line, sets up the host and its outputs, runs the
+// program, and turns every way it can end into one message and exit status.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/program.h"
+#include "screens/display/backend.h"
+#include "screens/display/capture/capture.h"
+#include "screens/display/capture/outfile.h"
+#include "screens/display/host.h"
+#include "screens/display/signals.h"
+#include "screens/startup.h"
+
+namespace {
+
+// An output file that failed during the run.
+constexpr int kStatusOutputFailed = 3;
+
+void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_str()); }
+
+std::vector<demo3d::display::CapturePoint> capturePoints(const demo3d::Options& o) {
+    using demo3d::CaptureRequest;
+    using demo3d::display::Wait;
+    std::vector<demo3d::display::CapturePoint> points;
+    for (const CaptureRequest& c : o.captures) {
+        switch (c.when) {
+            case CaptureRequest::When::title:
+                points.push_back({Wait::key, 1, c.path, "title"});
+                break;
+            case CaptureRequest::When::final:
+                points.push_back({Wait::key, 3, c.path, "final"});
+                break;
+            case CaptureRequest::When::frame:
+                points.push_back({Wait::delay, c.frame, c.path, std::to_string(c.frame)});
+                break;
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace demo3d;
+    const OptionsResult parsed = parseOptions(argc, argv);
+    if (parsed.outcome == OptionsResult::Outcome::exitOk) {
+        std::fputs(parsed.message.c_str(), stdout);
+        return 0;
+    }
+    if (parsed.outcome == OptionsResult::Outcome::badInput) {
+        say(parsed.message);
+        return kStatusBadInput;
+    }
+    const Options& o = parsed.options;
+    for (const CaptureRequest& c : o.captures) {
+        std::string why;
+        if (!display::checkWritable(c.path, why)) {
+            say("cannot write capture: " + why);
+            return kStatusBadInput;
+        }
+    }
+
+    display::configureHost(o.host);
+    display::keyAtPoll(o.frames);
+    display::CaptureObserver captures(capturePoints(o));
+    display::addObserver(&captures);
+    display::installStopSignals();
+
+    int status = 0;
+    try {
+        status = program(o.seed);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+        if (status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());
+    } catch (const display::HostStop& stop) {
+        status = stop.status;
+        if (!stop.why.empty()) say(stop.why);
+    } catch (const std::exception& e) {
+        display::shutdownHost();
+        say(std::string("stopped: ") + e.what());
+        status = 1;
+    }
+    display::shutdownHost();
+
+    for (const std::string& line : captures.problems()) {
+        say(line);
+        if (status == 0) status = kStatusOutputFailed;
+    }
+    return status;
+}

@@ -1,0 +1,144 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <map>
+
+namespace demo3d {
+
+namespace {
+
+// Whole decimal numbers only: "12x", "1e3" and "" are refused.
+bool parseWhole(const std::string& text, long& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string numberError(const std::string& option, const std::string& text, long lo, long hi) {
+    long v;
+    if (text.empty()) return option + " needs a number";
+    if (!parseWhole(text, v)) return option + " needs a whole number, not '" + text + "'";
+    if (v < lo || v > hi) {
+        return option + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + text;
+    }
+    return "";
+}
+
+}  // namespace
+
+OptionsResult parseOptions(int argc, const char* const* argv) {
+    OptionsResult result;
+    Options& o = result.options;
+
+    CLI::App app{"demo3d: three-dimensional wireframe objects in flight, with a star field.", "demo3d"};
+    app.set_version_flag("--version", std::string("demo3d ") + DEMO3D_VERSION);
+    app.get_formatter()->column_width(30);
+
+    std::string backend = "auto";
+    std::string seed, frames, pageHold;
+    std::vector<std::string> captures;
+    std::string termGraphics = "auto";
+    std::string scale;
+    app.add_option("--backend", backend, "Where to show the demo: auto, headless, terminal or window")
+        ->check(CLI::IsMember({"auto", "headless", "terminal", "window"}));
+    app.add_option("--seed", seed, "Start the random numbers from S (0 to 65535) instead of the clock")
+        ->type_name("S");
+    app.add_option("--frames", frames, "End the animation after frame N (headless: 400)")->type_name("N");
+    app.add_option("--capture", captures, "Write the screen to a PNG: WHEN is title, final or a frame number")
+        ->type_name("WHEN=FILE")
+        ->allow_extra_args(false);
+    app.add_flag("--ega", o.host.ega, "Be an EGA display: 640x350 instead of 640x480");
+    app.add_option("--term-graphics", termGraphics, "Terminal pictures: auto, symbols, sixel or kitty")
+        ->check(CLI::IsMember({"auto", "symbols", "sixel", "kitty"}));
+    app.add_option("--scale", scale, "Window: integer scale factor (default: the largest that fits)")
+        ->type_name("N");
+    app.add_flag("--fullscreen", o.host.fullscreen, "Window: fill the screen, keeping the picture's shape");
+    app.add_flag("--square-pixels", o.host.squarePixels, "Window: show 640x350 with square pixels, not at 4:3");
+    app.add_option("--record", o.record, "Record the whole run as an animated GIF")->type_name("FILE.gif");
+    app.add_option("--page-hold", pageHold, "Headless recording: seconds each page is shown (0 to 60, default 3)")
+        ->type_name("SECONDS");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.outcome = OptionsResult::Outcome::exitOk;
+        result.message = app.help();
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.outcome = OptionsResult::Outcome::exitOk;
+        result.message = std::string("demo3d ") + DEMO3D_VERSION + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.outcome = OptionsResult::Outcome::badInput;
+        result.message = e.what();
+        return result;
+    }
+
+    auto fail = [&](std::string message) {
+        result.outcome = OptionsResult::Outcome::badInput;
+        result.message = std::move(message);
+        return result;
+    };
+
+    static const std::map<std::string, display::BackendKind> kinds = {
+        {"auto", display::BackendKind::automatic},
+        {"headless", display::BackendKind::headless},
+        {"terminal", display::BackendKind::terminal},
+        {"window", display::BackendKind::window},
+    };
+    o.host.kind = kinds.at(backend);
+    o.host.termGraphics = termGraphics;
+
+    long value = 0;
+    if (app.count("--seed")) {
+        if (auto e = numberError("--seed", seed, 0, 65535); !e.empty()) return fail(e);
+        parseWhole(seed, value);
+        o.seed = static_cast<std::uint16_t>(value);
+    }
+    if (app.count("--frames")) {
+        if (auto e = numberError("--frames", frames, 1, 1000000000); !e.empty()) return fail(e);
+        parseWhole(frames, o.frames);
+    } else if (o.host.kind == display::BackendKind::headless) {
+        o.frames = 400;
+    }
+    if (app.count("--scale")) {
+        if (auto e = numberError("--scale", scale, 1, 16); !e.empty()) return fail(e);
+        parseWhole(scale, value);
+        o.host.scale = static_cast<int>(value);
+    }
+    if (app.count("--page-hold")) {
+        long hold = 0;
+        if (auto e = numberError("--page-hold", pageHold, 0, 60); !e.empty()) return fail(e);
+        parseWhole(pageHold, hold);
+        o.pageHold = static_cast<double>(hold);
+    }
+
+    for (const std::string& c : captures) {
+        const auto eq = c.find('=');
+        if (eq == std::string::npos || eq + 1 == c.size()) {
+            return fail("--capture needs WHEN=FILE, not '" + c + "'");
+        }
+        const std::string when = c.substr(0, eq);
+        CaptureRequest request{CaptureRequest::When::title, 0, c.substr(eq + 1)};
+        if (when == "title") {
+            request.when = CaptureRequest::When::title;
+        } else if (when == "final") {
+            request.when = CaptureRequest::When::final;
+        } else {
+            long k = 0;
+            const long last = o.frames > 0 ? o.frames : 1000000000;
+            if (!parseWhole(when, k) || k < 1 || k > last) {
+                return fail("--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) +
+                            ", not '" + when + "'");
+            }
+            request.when = CaptureRequest::When::frame;
+            request.frame = k;
+        }
+        o.captures.push_back(request);
+    }
+    return result;
+}
+
+}  // namespace demo3d

@@ -1,0 +1,40 @@
+// The command line: what to run on, how long, and what to write.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screens/display/backend.h"
+
+namespace demo3d {
+
+struct CaptureRequest {
+    enum class When { title, final, frame } when;
+    long frame = 0;  // for When::frame, 1..frames
+    std::string path;
+};
+
+struct Options {
+    display::HostSettings host;
+    std::optional<std::uint16_t> seed;
+    long frames = 0;  // 0: until a key
+    std::vector<CaptureRequest> captures;
+    std::string record;  // GIF path, empty for none
+    double pageHold = 3;
+};
+
+struct OptionsResult {
+    enum class Outcome { run, exitOk, badInput } outcome = Outcome::run;
+    Options options;
+    std::string message;  // what to print: help or version text, or the error line
+};
+
+// Parses and checks the whole command line; nothing is opened or written.
+OptionsResult parseOptions(int argc, const char* const* argv);
+
+// Bad input: an unknown option, a bad number, a bad capture, an unwritable file.
+constexpr int kStatusBadInput = 2;
+
+}  // namespace demo3d

@@ -1,0 +1,80 @@
+#include "app/program.h"
+
+#include "app/random.h"
+#include "geometry/builders.h"
+#include "geometry/rotations.h"
+#include "geometry/translations.h"
+#include "render/drawing.h"
+#include "render/projection.h"
+#include "scene/state.h"
+#include "screens/display/console.h"
+#include "screens/display/graphics.h"
+#include "screens/finalpage.h"
+#include "screens/startup.h"
+#include "screens/titlepage.h"
+#include "stars/starfield.h"
+
+namespace demo3d {
+
+namespace {
+
+void setupobjects() {
+    for (int a = 1; a <= numobjects; ++a) {
+        object[a] = initobject(object[a]);
+        object[a] = calcobject(object[a]);
+        rotate1[a] = static_cast<float>(random(15));
+    }
+}
+
+// An object whose centre has come within 15 units of the viewer's plane is
+// taken off the screen and rebuilt far away in the same slot.
+void recycle(int a) {
+    eraseobject(object[a]);
+    object[a] = calcobject(object[a]);
+    eraseobject(object[a]);
+    object[a] = initobject(object[a]);
+}
+
+void frame() {
+    for (int a = 1; a <= numobjects; ++a) {
+        object[a] = moveforward(object[a]);
+        rotate = static_cast<float>(double{rotate1[a]} / 50);
+        object[a] = rotatezpos(object[a]);
+        object[a] = rotateyneg(object[a]);
+        if (double{object[a].center.z} > double{eye.z} - 15) recycle(a);
+    }
+    for (int a = 1; a <= numobjects; ++a) {
+        object[a] = calcobject(object[a]);
+        eraseobject(object[a]);
+        drawobject(object[a]);
+    }
+    const int d = random(200) + 1;
+    initstar(d);
+    movestars();
+    if (kbhit()) {
+        getch();
+        run = 0;
+    }
+    delay(25);
+}
+
+}  // namespace
+
+int program(std::optional<std::uint16_t> seed) {
+    if (seed) {
+        seedrandom(*seed);
+    } else {
+        randomize();
+    }
+    setupgraphics();
+    initvars();
+    intropage();
+    setupobjects();
+    while (run == 1) frame();
+    finalpage();
+    closegraph();
+    textmode(-1);
+    return 0;
+}
+
+}  // namespace demo3d

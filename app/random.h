@@ -1,0 +1,16 @@
+// The program's random numbers: a 32-bit linear congruential generator whose
+// draws are 15-bit values.
+#pragma once
+
+#include <cstdint>
+
+namespace demo3d {
+
+// Seeds the generator with the low 16 bits of the calendar time in seconds.
+void randomize();
+// Seeds the generator with `seed` (the upper half of the state zero).
+void seedrandom(std::uint16_t seed);
+// 0 to n - 1 for n >= 1: the next draw r times n, divided by 32768.
+int random(int n);
+
+}  // namespace demo3d

@@ -1,0 +1,13 @@
+// Perspective projection of an object's points and line ends to the screen.
+#pragma once
+
+#include "scene/pixels.h"
+#include "scene/records.h"
+
+namespace demo3d {
+
+// Keeps the lines as they were in oldL, then projects the points into SP and
+// the line ends into L.
+obj calcobject(obj object);
+
+}  // namespace demo3d

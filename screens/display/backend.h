@@ -1,0 +1,82 @@
+// The seam between the program and its host: every backend (headless,
+// terminal, window) is one of these. Nothing above the display layer sees it.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "screens/display/framebuffer.h"
+
+namespace demo3d::display {
+
+// Time on the run's clock: real (monotonic) in hosts that show, virtual in headless.
+using Time = std::chrono::nanoseconds;
+
+// Keys pressed and not yet read, oldest first. One key press is one code.
+class KeyQueue {
+public:
+    void push(int code) { codes_.push_back(code); }
+    bool empty() const { return codes_.empty(); }
+    int pop() {
+        int c = codes_.front();
+        codes_.pop_front();
+        return c;
+    }
+
+private:
+    std::deque<int> codes_;
+};
+
+// Thrown from a backend when its host ends the program at once (window
+// closed, a signal). main catches it, shuts down and exits with `status`.
+struct HostStop {
+    int status = 0;
+    std::string why;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Show the screen (pixels and the texts drawn since the last clear).
+    // Called only when the program waits, never in the middle of a frame.
+    virtual void present(const Framebuffer& screen) = 0;
+
+    // Wait until `deadline` on this backend's clock; with `untilKey`, return as
+    // soon as a key is in `keys` instead. Keys that arrive go to `keys`. May
+    // return early (a stop signal arrived, see signals.h); the caller waits again.
+    virtual void wait(Time deadline, bool untilKey, KeyQueue& keys) = 0;
+
+    // Move keys that have arrived into `keys`, without waiting.
+    virtual void poll(KeyQueue& keys) = 0;
+
+    virtual Time now() = 0;
+
+    // Give the host back as it was (terminal modes, window). Safe to call twice.
+    virtual void close() = 0;
+
+    // True when waits cost no real time (headless): recorders give pages a hold time.
+    virtual bool virtualClock() const { return false; }
+};
+
+enum class BackendKind { automatic, headless, terminal, window };
+
+// What the command line says about the host. Backends read what concerns them.
+struct HostSettings {
+    BackendKind kind = BackendKind::automatic;
+    bool ega = false;
+    // terminal
+    std::string termGraphics = "auto";  // auto|symbols|sixel|kitty
+    // window
+    int scale = 0;  // 0: largest integer factor that fits
+    bool fullscreen = false;
+    bool squarePixels = false;
+};
+
+// Opens the backend `settings` ask for (auto: the best one available) for a
+// screen of width x height. On failure returns null and says why in `why`.
+std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, int height, std::string& why);
+
+}  // namespace demo3d::display

@@ -1,0 +1,38 @@
+// A file written under a temporary name beside its target and renamed into
+// place only when complete, so a failure never leaves half a file behind.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace demo3d::display {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();  // abandons what is not committed
+
+    // Creates the temporary file; false with `why` when it cannot be made.
+    bool open(const std::string& target, std::string& why);
+    int fd() const { return fd_; }
+    const std::string& target() const { return target_; }
+    const std::string& temporary() const { return temp_; }
+
+    // Flushes, closes and renames into place. `closed` says the caller's
+    // library has closed the descriptor already.
+    bool commit(std::string& why, bool closed = false);
+    // Removes the temporary file.
+    void abandon(bool closed = false);
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// Whether `target` could be written: makes and removes a temporary file beside it.
+bool checkWritable(const std::string& target, std::string& why);
+
+}  // namespace demo3d::display

@@ -1,0 +1,83 @@
+// The indexed 16-colour screen that everything draws into, and the pure raster
+// operations on it. Backends only ever read a Framebuffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demo3d::display {
+
+// Screen positions are wide so that far-off coordinates never wrap.
+using Coord = std::int64_t;
+
+// A text drawn with outtextxy, kept so that hosts with real characters
+// (a terminal) can show it as text. Position is the top-left pixel of its
+// first character cell; each character is 8x8 pixels.
+struct TextRun {
+    Coord left = 0;
+    Coord top = 0;
+    std::uint8_t color = 0;
+    std::string text;
+};
+
+class Framebuffer {
+public:
+    Framebuffer(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+    // Sets one pixel; positions off the screen are ignored.
+    void set(Coord x, Coord y, std::uint8_t color) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)];
+        if (p != color) {
+            p = color;
+            ++version_;
+        }
+    }
+
+    // Every pixel to colour 0 and the text record emptied.
+    void clear();
+
+    const std::vector<TextRun>& texts() const { return texts_; }
+    void addText(TextRun run) {
+        texts_.push_back(std::move(run));
+        ++version_;
+    }
+
+    // Grows whenever the picture or the texts change: a cheap "anything new?".
+    std::uint64_t version() const { return version_; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+    std::vector<TextRun> texts_;
+    std::uint64_t version_ = 0;
+};
+
+// A solid one-pixel line, both ends included, clipped to the screen. The pixels
+// set are those of the whole line, however far off the screen its ends lie, so
+// the same call in colour 0 covers exactly what it drew.
+void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color);
+
+// The outline of a rectangle, corners included.
+void drawRectangle(Framebuffer& fb, Coord left, Coord top, Coord right, Coord bottom, std::uint8_t color);
+
+// 4-connected fill from (x, y) of every pixel reachable without crossing
+// `border`. A seed off the screen or on the border colour fills nothing.
+void floodFill(Framebuffer& fb, Coord x, Coord y, std::uint8_t border, std::uint8_t fill);
+
+// Draws the set bits of `text` in the 8x8 font with its first cell's top-left at
+// (left, top), clipped, and records it as a TextRun.
+void drawText(Framebuffer& fb, Coord left, Coord top, const std::string& text, std::uint8_t color);
+
+// The 16 standard colours as 0xRRGGBB, in colour-number order.
+extern const std::uint32_t kPalette[16];
+
+}  // namespace demo3d::display
