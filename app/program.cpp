@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/frameloop.h"
+
 #include "app/random.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
@@ -16,8 +18,6 @@
 
 namespace demo3d {
 
-namespace {
-
 void setupobjects() {
     for (int a = 1; a <= numobjects; ++a) {
         object[a] = initobject(object[a]);
@@ -26,8 +26,8 @@ void setupobjects() {
     }
 }
 
-// An object whose centre has come within 15 units of the viewer's plane is
-// taken off the screen and rebuilt far away in the same slot.
+bool tooclose(const obj& object) { return double{object.center.z} > double{eye.z} - 15; }
+
 void recycle(int a) {
     eraseobject(object[a]);
     object[a] = calcobject(object[a]);
@@ -41,7 +41,7 @@ void frame() {
         rotate = static_cast<float>(double{rotate1[a]} / 50);
         object[a] = rotatezpos(object[a]);
         object[a] = rotateyneg(object[a]);
-        if (double{object[a].center.z} > double{eye.z} - 15) recycle(a);
+        if (tooclose(object[a])) recycle(a);
     }
     for (int a = 1; a <= numobjects; ++a) {
         object[a] = calcobject(object[a]);
@@ -57,8 +57,6 @@ void frame() {
     }
     delay(25);
 }
-
-}  // namespace
 
 int program(std::optional<std::uint16_t> seed) {
     if (seed) {

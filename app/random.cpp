@@ -16,6 +16,8 @@ int nextdraw() {
 void randomize() { seedrandom(static_cast<std::uint16_t>(std::time(nullptr) & 0xFFFF)); }
 
 void seedrandom(std::uint16_t seed) { state = seed; }
+void setrandomstate(std::uint32_t s) { state = s; }
+std::uint32_t randomstate() { return state; }
 
 int random(int n) {
     const std::int32_t product = static_cast<std::int32_t>(nextdraw()) * static_cast<std::int32_t>(n);

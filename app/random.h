@@ -10,6 +10,9 @@ namespace demo3d {
 void randomize();
 // Seeds the generator with `seed` (the upper half of the state zero).
 void seedrandom(std::uint16_t seed);
+// The generator's whole 32-bit state, for tests that need given draws.
+void setrandomstate(std::uint32_t s);
+std::uint32_t randomstate();
 // 0 to n - 1 for n >= 1: the next draw r times n, divided by 32768.
 int random(int n);
 

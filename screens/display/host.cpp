@@ -46,4 +46,9 @@ void endGraphics() {
 
 void shutdownHost() { endGraphics(); }
 
+void resetHost() {
+    endGraphics();
+    host() = HostState{};
+}
+
 }  // namespace demo3d::display

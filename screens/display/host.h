@@ -42,6 +42,10 @@ void useBackend(std::unique_ptr<Backend> backend);
 // Safe to call more than once; main calls it on every way out.
 void shutdownHost();
 
+// Closes the host and forgets everything: settings, observers, counts, keys
+// and the screen. For tests and benchmarks that run the program repeatedly.
+void resetHost();
+
 // The live framebuffer, for tests and for main's capture checks.
 const Framebuffer* currentScreen();
 

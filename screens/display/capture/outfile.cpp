@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ std::string reason(const std::string& path) { return path + ": " + std::strerror
 }  // namespace
 
 OutputFile::~OutputFile() {
-    if (!temp_.empty()) abandon();
+    if (!temp_.empty() || fd_ >= 0) abandon();
 }
 
 bool OutputFile::open(const std::string& target, std::string& why) {
@@ -23,6 +24,17 @@ bool OutputFile::open(const std::string& target, std::string& why) {
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         why = target + ": is a directory";
         return false;
+    }
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            why = reason(target);
+            return false;
+        }
+        target_ = target;
+        fd_ = fd;
+        direct_ = true;
+        return true;
     }
     std::string pattern = target + ".tmp-XXXXXX";
     int fd = ::mkstemp(pattern.data());
@@ -42,6 +54,13 @@ bool OutputFile::open(const std::string& target, std::string& why) {
 }
 
 bool OutputFile::commit(std::string& why, bool closed) {
+    if (direct_) {
+        const bool ok = closed || fd_ < 0 || ::close(fd_) == 0;
+        if (!ok) why = reason(target_);
+        fd_ = -1;
+        direct_ = false;
+        return ok;
+    }
     if (temp_.empty()) {
         why = target_ + ": nothing was written";
         return false;
@@ -67,6 +86,7 @@ bool OutputFile::commit(std::string& why, bool closed) {
 void OutputFile::abandon(bool closed) {
     if (!closed && fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    direct_ = false;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
 }

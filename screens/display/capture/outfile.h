@@ -1,5 +1,7 @@
 // A file written under a temporary name beside its target and renamed into
 // place only when complete, so a failure never leaves half a file behind.
+// A target that exists and is not a regular file (/dev/stdout, a pipe) is
+// written directly: renaming over it would replace the device.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +32,7 @@ private:
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    bool direct_ = false;
 };
 
 // Whether `target` could be written: makes and removes a temporary file beside it.

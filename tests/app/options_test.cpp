@@ -1,0 +1,68 @@
+// The command line as a user meets it: help, version, bad input, and a start
+// where no graphics can be had.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/runprogram.h"
+
+namespace demo3d {
+namespace {
+
+using testing::runProgram;
+
+TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"--seed", "--seed"},
+        {"--seed x12", "x12"},
+        {"--seed 65536", "65535"},
+        {"--seed -1", "--seed"},
+        {"--frames 0", "--frames"},
+        {"--frames 12x", "12x"},
+        {"--backend carrier-pigeon", "--backend"},
+        {"--backend headless --capture banner=a.png", "banner"},
+        {"--backend headless --frames 10 --capture 11=a.png", "11"},
+        {"--backend headless --capture 0=a.png", "0"},
+        {"--backend headless --capture title", "WHEN=FILE"},
+        {"--backend headless --capture title=/nonexistent-dir/a.png", "/nonexistent-dir/a.png"},
+        {"--backend headless --capture title=/", "/"},
+        {"--backend headless --scale 0", "--scale"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramOutput r = runProgram(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err.find("demo3d: "), 0u) << c.args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const testing::ProgramOutput help = runProgram("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--backend", "--seed", "--frames", "--capture", "--ega"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    const testing::ProgramOutput version = runProgram("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("demo3d ", 0), 0u);
+}
+
+TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
+    // No display, no terminal (stdin is /dev/null): nothing can start.
+    for (const char* args : {"", "--backend window"}) {
+        const testing::ProgramOutput r = runProgram(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.out, "This program requires EGA or VGA graphics\n") << args;
+        EXPECT_NE(r.err.find("demo3d: graphics could not start: "), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace demo3d

@@ -1,0 +1,153 @@
+// The raster operations: lines clipped without changing their pixels, erase
+// by overdraw, flood fill bounds, and text placement.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "screens/display/framebuffer.h"
+
+namespace demo3d::display {
+namespace {
+
+long count(const Framebuffer& fb, std::uint8_t color) {
+    long n = 0;
+    for (std::uint8_t p : fb.pixels()) n += p == color;
+    return n;
+}
+
+TEST(Line, ClippingKeepsThePixelsOfTheWholeLine) {
+    // The same lines drawn whole on a big screen and clipped on a small one
+    // that sits inside it at (ox, oy).
+    const Coord ox = 1500, oy = 1200;
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<Coord> coord(-1400, 2000);
+    for (int i = 0; i < 300; ++i) {
+        const Coord x1 = coord(gen), y1 = coord(gen), x2 = coord(gen), y2 = coord(gen);
+        Framebuffer big(3700, 3600), small(640, 480);
+        drawLine(big, x1 + ox, y1 + oy, x2 + ox, y2 + oy, 7);
+        drawLine(small, x1, y1, x2, y2, 7);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                ASSERT_EQ(small.at(x, y), big.at(static_cast<int>(x + ox), static_cast<int>(y + oy)))
+                    << "line " << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
+    }
+}
+
+TEST(Line, FarEndsDrawWhatCrossesTheScreen) {
+    const Coord far = Coord{1} << 40;
+    struct Case {
+        Coord x1, y1, x2, y2;
+        long lit;
+        int x, y;  // one pixel that must be lit
+    };
+    const Case cases[] = {
+        {-far, 100, far, 100, 640, 320, 100},      // a whole row
+        {300, far, 300, -far, 480, 300, 0},        // a whole column
+        {-far, -far, far, far, 480, 479, 479},     // the diagonal
+        {far, far, far + 5, -far, 0, 0, 0},        // wholly off the screen
+        {-far, 5, -far + 1000, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Framebuffer fb(640, 480);
+        drawLine(fb, c.x1, c.y1, c.x2, c.y2, 3);
+        EXPECT_EQ(count(fb, 3), c.lit) << c.x1 << "," << c.y1;
+        if (c.lit) {
+            EXPECT_EQ(fb.at(c.x, c.y), 3);
+        }
+    }
+    // Huge, as far as 64 bits go: no overflow, nothing wrong drawn.
+    Framebuffer fb(640, 480);
+    drawLine(fb, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX, 5);
+    EXPECT_EQ(fb.at(0, 0), 5);
+    EXPECT_EQ(count(fb, 5), 480);
+}
+
+TEST(Line, BothEndsAndOnePixelPerMajorStep) {
+    Framebuffer fb(640, 480);
+    drawLine(fb, 10, 10, 20, 13, 2);
+    EXPECT_EQ(fb.at(10, 10), 2);
+    EXPECT_EQ(fb.at(20, 13), 2);
+    EXPECT_EQ(count(fb, 2), 11);
+    Framebuffer dot(640, 480);
+    drawLine(dot, 5, 6, 5, 6, 1);
+    EXPECT_EQ(count(dot, 1), 1);
+}
+
+TEST(Line, DrawingAgainInBlackErases) {
+    std::mt19937 gen(9);
+    std::uniform_int_distribution<Coord> coord(-3000, 3000);
+    Framebuffer fb(640, 480);
+    struct L {
+        Coord x1, y1, x2, y2;
+    };
+    std::vector<L> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back({coord(gen), coord(gen), coord(gen), coord(gen)});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        drawLine(fb, lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2, static_cast<std::uint8_t>(1 + i % 15));
+    EXPECT_GT(count(fb, 0), 0);
+    for (const L& l : lines) drawLine(fb, l.x1, l.y1, l.x2, l.y2, 0);
+    EXPECT_EQ(count(fb, 0), 640 * 480);
+}
+
+TEST(FloodFill, StaysInsideItsBorder) {
+    Framebuffer fb(640, 480);
+    drawRectangle(fb, 100, 100, 200, 150, 15);
+    drawRectangle(fb, 120, 110, 130, 120, 15);  // an island inside
+    fb.set(300, 300, 4);                        // outside, must stay
+    floodFill(fb, 150, 140, 15, 1);
+    EXPECT_EQ(fb.at(101, 101), 1);
+    EXPECT_EQ(fb.at(199, 149), 1);
+    EXPECT_EQ(fb.at(125, 115), 0);  // inside the island: not reachable
+    EXPECT_EQ(fb.at(99, 99), 0);
+    EXPECT_EQ(fb.at(300, 300), 4);
+    EXPECT_EQ(count(fb, 1), 99 * 49 - 11 * 11);
+}
+
+TEST(FloodFill, SeedOnBorderOrOffScreenFillsNothing) {
+    Framebuffer fb(640, 480);
+    drawRectangle(fb, 0, 0, 639, 479, 15);
+    floodFill(fb, 0, 0, 15, 1);
+    floodFill(fb, -1, 5, 15, 1);
+    floodFill(fb, 640, 5, 15, 1);
+    EXPECT_EQ(count(fb, 1), 0);
+}
+
+TEST(FloodFill, FillOverTheFillColourEnds) {
+    Framebuffer fb(64, 48);
+    fb.set(10, 10, 1);
+    floodFill(fb, 5, 5, 15, 1);
+    EXPECT_EQ(count(fb, 1), 64 * 48);
+}
+
+TEST(Text, CellsFromItsCornerAndARecord) {
+    Framebuffer fb(640, 480);
+    drawText(fb, 92, 46, "AB", 11);
+    long lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (fb.at(x, y) == 0) continue;
+            ++lit;
+            EXPECT_GE(x, 92);
+            EXPECT_LT(x, 108);
+            EXPECT_GE(y, 46);
+            EXPECT_LT(y, 54);
+        }
+    EXPECT_GT(lit, 10);
+    ASSERT_EQ(fb.texts().size(), 1u);
+    EXPECT_EQ(fb.texts()[0].text, "AB");
+    EXPECT_EQ(fb.texts()[0].left, 92);
+    fb.clear();
+    EXPECT_TRUE(fb.texts().empty());
+}
+
+TEST(Text, BlankAndClippedCharacters) {
+    Framebuffer fb(640, 480);
+    drawText(fb, 0, 0, "    ", 11);
+    EXPECT_EQ(count(fb, 11), 0);
+    drawText(fb, -4, -4, "\x01W", 11);  // a control character is a blank cell
+    drawText(fb, 636, 476, "WW", 11);
+    EXPECT_GT(count(fb, 11), 0);
+}
+
+}  // namespace
+}  // namespace demo3d::display

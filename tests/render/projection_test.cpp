@@ -1,0 +1,95 @@
+// Perspective projection: the worked examples, truncation, points behind and
+// in the viewer's plane, and the two-step line history.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/projection.h"
+#include "scene/state.h"
+
+namespace demo3d {
+namespace {
+
+class Projection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eye = {0, 0, 601};
+        dvp = 400;
+        halfy = 239;
+    }
+    static screenpoint project(point p) {
+        obj o{};
+        o.numpoints = 1;
+        o.P[1] = p;
+        return calcobject(o).SP[1];
+    }
+};
+
+TEST_F(Projection, ScreenPositions) {
+    struct Case {
+        point p;
+        display::Coord x, y;
+    };
+    const Case cases[] = {
+        {{100, 50, -399}, 360, 219},
+        {{-101, -50.5f, -399}, 280, 259},  // quotients -40.4 and -20.2 truncate toward zero
+        {{99.75f, 0, -399}, 359, 239},     // 39.9 -> 39
+        {{-99.75f, 0, -399}, 281, 239},    // -39.9 -> -39
+        {{0, 0, -1000}, 320, 239},         // the centre is (320, halfy), not half of maxx
+        {{10, 10, 700}, 280, 279},         // behind the viewer: through the centre to the other side
+    };
+    for (const Case& c : cases) {
+        const screenpoint sp = project(c.p);
+        EXPECT_EQ(sp.x, c.x) << c.p.x << "," << c.p.y << "," << c.p.z;
+        EXPECT_EQ(sp.y, c.y) << c.p.x << "," << c.p.y << "," << c.p.z;
+    }
+}
+
+TEST_F(Projection, NearAndInTheViewersPlaneStaysFarOff) {
+    // Depth 0 has no quotient; almost 0 a huge one. Either way off the screen, on its side.
+    const point cases[] = {{5, 5, 601}, {-5, -5, 601}, {5, -5, std::nextafter(601.0f, 0.0f)}, {0, 0, 601}};
+    for (const point& p : cases) {
+        const screenpoint sp = project(p);
+        EXPECT_TRUE(sp.x < -100000 || sp.x > 100000 || sp.y < -100000 || sp.y > 100000) << p.x << "," << p.y;
+        if (p.x > 0) EXPECT_GT(sp.x, 640);
+        if (p.x < 0) EXPECT_LT(sp.x, 0);
+    }
+}
+
+TEST_F(Projection, LinesTakeTheirEndsAndKeepTheOldOnes) {
+    obj o{};
+    o.numpoints = 3;
+    o.numlines = 2;
+    o.P[1] = {100, 50, -399};
+    o.P[2] = {-101, -50.5f, -399};
+    o.P[3] = {0, 0, -399};
+    o.L[1] = {1, 2, {1, 2}, {3, 4}};
+    o.L[2] = {2, 3, {5, 6}, {7, 8}};
+    const obj once = calcobject(o);
+    EXPECT_EQ(once.oldL[1].SP1.x, 1);
+    EXPECT_EQ(once.oldL[2].SP2.y, 8);
+    EXPECT_EQ(once.L[1].SP1.x, 360);
+    EXPECT_EQ(once.L[1].SP2.x, 280);
+    EXPECT_EQ(once.L[2].SP1.y, once.L[1].SP2.y);  // a shared point, the same end
+    const obj twice = calcobject(once);
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_EQ(twice.oldL[k].SP1.x, twice.L[k].SP1.x);
+        EXPECT_EQ(twice.oldL[k].SP2.y, twice.L[k].SP2.y);
+    }
+}
+
+TEST_F(Projection, NoLinesLeavesLinesAlone) {
+    obj o{};
+    o.numpoints = 1;
+    o.P[1] = {100, 50, -399};
+    o.L[1].SP1 = {9, 9};
+    o.oldL[1].SP1 = {7, 7};
+    const obj p = calcobject(o);
+    EXPECT_EQ(p.L[1].SP1.x, 9);
+    EXPECT_EQ(p.oldL[1].SP1.x, 7);
+    EXPECT_EQ(p.SP[1].x, 360);
+    EXPECT_EQ(p.SP[0].x, 0);
+}
+
+}  // namespace
+}  // namespace demo3d

@@ -1,0 +1,37 @@
+// Graphics start-up: success on our display, and the failure path.
+#include <gtest/gtest.h>
+
+#include "screens/display/graphics.h"
+#include "screens/display/host.h"
+#include "screens/startup.h"
+#include "tests/support/testhost.h"
+
+namespace demo3d {
+namespace {
+
+TEST(Startup, DetectsVgaOrEga) {
+    for (bool ega : {false, true}) {
+        testing::freshHost(ega);
+        EXPECT_EQ(setgraph(), 1);
+        EXPECT_EQ(getmaxx(), 639);
+        EXPECT_EQ(getmaxy(), ega ? 349 : 479);
+        EXPECT_EQ(getgraphmode(), ega ? EGAHI : VGAHI);
+    }
+}
+
+TEST(Startup, NoBackendMeansNoGraphics) {
+    display::resetHost();
+    display::HostSettings settings;
+    settings.kind = display::BackendKind::window;
+    display::configureHost(settings);
+    // Whatever this build has, a window without a display cannot open.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(setgraph(), -1);
+    EXPECT_FALSE(display::startupFailure().empty());
+    EXPECT_THROW(setupgraphics(), ProgramEnd);
+    EXPECT_EQ(display::currentScreen(), nullptr);
+}
+
+}  // namespace
+}  // namespace demo3d
