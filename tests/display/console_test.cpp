@@ -74,9 +74,10 @@ TEST(Console, KeyArrivesAtTheAskedPoll) {
 }
 
 TEST(Console, TextModeGivesTheHostBack) {
-    testing::ScriptedBackend* backend = testing::startGraphics();
+    bool closed = false;
+    testing::startGraphics()->closedFlag = &closed;
     closegraph();
-    EXPECT_TRUE(backend->closed);
+    EXPECT_TRUE(closed);
     textmode(-1);  // already given back: nothing more happens
 }
 

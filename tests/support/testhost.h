@@ -20,7 +20,8 @@ public:
     std::map<long, int> keysAtPoll;
     long presents = 0;
     long polls = 0;
-    bool closed = false;
+    // The host destroys its backend when it closes; set this to learn of it.
+    bool* closedFlag = nullptr;
 
     void present(const display::Framebuffer&) override { ++presents; }
     void wait(display::Time deadline, bool untilKey, display::KeyQueue& keys) override {
@@ -38,7 +39,9 @@ public:
         }
     }
     display::Time now() override { return clock_; }
-    void close() override { closed = true; }
+    void close() override {
+        if (closedFlag) *closedFlag = true;
+    }
     bool virtualClock() const override { return true; }
 
 private:
