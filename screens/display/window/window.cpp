@@ -1,0 +1,324 @@
+// The SDL2 window backend. The screen goes through our own colour lookup into a
+// streaming texture; the renderer only scales and shows it.
+#include "screens/display/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "screens/display/signals.h"
+#include "screens/display/window/keys.h"
+#include "screens/display/window/layout.h"
+
+namespace demo3d::display {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Longest a wait sleeps before it looks at the stop signals again.
+constexpr milliseconds kSlice{10};
+
+Time monotonicNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+void sleepUntil(Time deadline) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(deadline.count() / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(deadline.count() % 1'000'000'000);
+    // steady_clock is CLOCK_MONOTONIC on Linux, so the deadline means the same here.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
+// Drivers SDL picks when nothing can be shown: a window there is no window.
+bool offscreenDriver(std::string_view name) { return name == "offscreen" || name == "dummy"; }
+
+class WindowBackend : public Backend {
+public:
+    WindowBackend(const HostSettings& settings, int width, int height)
+        : settings_(settings), screen_{width, height}, lut_(argbPalette()) {}
+    ~WindowBackend() override { close(); }
+
+    bool open(std::string& why);
+    void present(const Framebuffer& screen) override;
+    void wait(Time deadline, bool untilKey, KeyQueue& keys) override;
+    void poll(KeyQueue& keys) override;
+    Time now() override { return monotonicNow(); }
+    void close() override;
+
+private:
+    bool makeTexture(int nearest);
+    void upload();
+    void writeRows(const std::uint8_t* screen, int first, int end);
+    void draw();
+    void handle(const SDL_Event& e, KeyQueue& keys);
+    void pump(KeyQueue& keys);
+
+    HostSettings settings_;
+    Size screen_;
+    std::array<std::uint32_t, 16> lut_;
+    bool sdlUp_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    // Holds the screen already blown up by `nearest_` with whole pixels: the
+    // renderer then copies it 1:1 or stretches only the last fraction.
+    SDL_Texture* stream_ = nullptr;
+    int nearest_ = 0;
+    // ARGB, or XRGB where the window is that: our lookup fits both, and a
+    // texture in the window's own format is copied without conversion.
+    Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
+    // What the texture shows, so an upload converts only the rows that changed.
+    std::vector<std::uint8_t> shown_;
+    bool shownValid_ = false;
+    const Framebuffer* last_ = nullptr;
+    bool redraw_ = false;
+};
+
+bool WindowBackend::open(std::string& why) {
+    // main's handlers turn SIGINT and SIGTERM into a stop; SDL must not take them over.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The software renderer costs least where the GL path is itself software
+    // (llvmpipe, Xvfb). SetHint yields to the user's own environment.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display server SDL would only probe (and have its libraries
+    // complain on stderr) before falling back to an off-screen driver.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    sdlUp_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || offscreenDriver(driver)) {
+        why = std::string("no display: SDL found only its \"") + (driver ? driver : "?") + "\" video driver";
+        return false;
+    }
+
+    const Size shape = shownShape(screen_, settings_.squarePixels);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("demo3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shape.w, shape.h, flags);
+    if (!window_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        why = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888) format_ = SDL_PIXELFORMAT_RGB888;
+    if (!makeTexture(1)) {
+        why = std::string("cannot make the window's texture: ") + SDL_GetError();
+        return false;
+    }
+
+    if (!settings_.fullscreen) {
+        // Renderer pixels per window unit: above 1 on HiDPI screens.
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const double density = ww > 0 && ow > 0 ? static_cast<double>(ow) / ww : 1.0;
+        int scale = settings_.scale;
+        if (scale <= 0) {
+            SDL_Rect usable{0, 0, shape.w, shape.h};
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+            if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+            scale = fitScale(shape, {static_cast<int>(usable.w * density), static_cast<int>(usable.h * density)});
+        }
+        SDL_SetWindowSize(window_, static_cast<int>(shape.w * scale / density + 0.5),
+                          static_cast<int>(shape.h * scale / density + 0.5));
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    draw();
+    return true;
+}
+
+bool WindowBackend::makeTexture(int nearest) {
+    if (stream_) SDL_DestroyTexture(stream_);
+    nearest_ = 0;
+    shownValid_ = false;
+    stream_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING,
+                                screen_.w * nearest, screen_.h * nearest);
+    if (!stream_) return false;
+    nearest_ = nearest;
+    SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(stream_, SDL_ScaleModeLinear);
+    return true;
+}
+
+void WindowBackend::upload() {
+    const std::vector<std::uint8_t>& now = last_->pixels();
+    const std::size_t w = static_cast<std::size_t>(screen_.w);
+    auto same = [&](int y) { return shownValid_ && std::memcmp(&now[y * w], &shown_[y * w], w) == 0; };
+    // One lock per run of changed rows: a frame of the animation changes few.
+    for (int first = 0; first < screen_.h;) {
+        if (same(first)) {
+            ++first;
+            continue;
+        }
+        int end = first + 1;
+        while (end < screen_.h && !same(end)) ++end;
+        writeRows(now.data(), first, end);
+        first = end;
+    }
+    shown_ = now;
+    shownValid_ = true;
+}
+
+void WindowBackend::writeRows(const std::uint8_t* screen, int first, int end) {
+    const int k = nearest_;
+    const SDL_Rect rows{0, first * k, screen_.w * k, (end - first) * k};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(stream_, &rows, &pixels, &pitch) != 0) return;
+    auto* to = static_cast<std::uint8_t*>(pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(screen_.w) * k * sizeof(std::uint32_t);
+    for (int y = first; y < end; ++y) {
+        blowUpRow(screen + static_cast<std::size_t>(y) * screen_.w, reinterpret_cast<std::uint32_t*>(to), screen_.w,
+                  k, lut_);
+        for (int r = 1; r < k; ++r) std::memcpy(to + static_cast<std::size_t>(r) * pitch, to, rowBytes);
+        to += static_cast<std::size_t>(k) * pitch;
+    }
+    SDL_UnlockTexture(stream_);
+}
+
+void WindowBackend::draw() {
+    redraw_ = false;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    if (!last_) {
+        // Black until the first present, rather than whatever was under the window.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    const Plan p = plan(screen_, settings_.squarePixels, {ow, oh});
+    if (p.nearest != nearest_ && !makeTexture(p.nearest) && !makeTexture(1)) return;
+    upload();
+    const SDL_Rect dest{p.dest.x, p.dest.y, p.dest.w, p.dest.h};
+    // Bars only where the picture leaves some; a full cover needs no clearing.
+    if (dest.x != 0 || dest.y != 0 || dest.w != ow || dest.h != oh) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderCopy(renderer_, stream_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+}
+
+void WindowBackend::present(const Framebuffer& screen) {
+    if (!renderer_) return;
+    last_ = &screen;
+    draw();
+}
+
+void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
+    switch (e.type) {
+        case SDL_QUIT:
+            throw HostStop{0, ""};
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw HostStop{0, ""};
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    redraw_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            redraw_ = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The texture is gone: the next draw makes it again from the last screen.
+            if (stream_) SDL_DestroyTexture(stream_);
+            stream_ = nullptr;
+            nearest_ = 0;
+            redraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            for (int code : keyCodes(e.key.keysym)) keys.push(code);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowBackend::pump(KeyQueue& keys) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, keys);
+    if (redraw_) draw();
+}
+
+void WindowBackend::poll(KeyQueue& keys) {
+    if (renderer_) pump(keys);
+}
+
+void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
+    if (!renderer_) return;
+    for (;;) {
+        pump(keys);
+        if (untilKey && !keys.empty()) return;
+        if (stopSignal() != 0) return;
+        const Time left = deadline - now();
+        if (left <= Time::zero()) return;
+        // SDL waits in whole milliseconds and may overrun one; the last
+        // stretch is slept exactly on the monotonic clock.
+        if (left < milliseconds(2)) {
+            sleepUntil(deadline);
+            return;
+        }
+        const auto ms = std::min<std::int64_t>(std::chrono::duration_cast<milliseconds>(left).count() - 1,
+                                               kSlice.count());
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e, keys);
+    }
+}
+
+void WindowBackend::close() {
+    last_ = nullptr;
+    if (stream_) SDL_DestroyTexture(stream_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    stream_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlUp_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        sdlUp_ = false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int height, std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(settings, width, height);
+    if (!backend->open(why)) return nullptr;
+    return backend;
+}
+
+}  // namespace demo3d::display

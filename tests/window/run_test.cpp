@@ -1,0 +1,223 @@
+// The program in a real window on a private Xvfb: what it shows, how keys,
+// closing and signals end it, and how it fails where there is no display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "xsession.h"
+
+namespace demo3d::windowtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh)";
+        std::string tmpl = ::testing::TempDir() + "window-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        x_ = std::make_unique<Xvfb>();
+        ASSERT_TRUE(x_->up()) << "Xvfb did not start";
+        client_ = std::make_unique<XClient>(x_->display());
+        ASSERT_TRUE(client_->up());
+    }
+    void TearDown() override {
+        child_.reset();
+        client_.reset();
+        x_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Starts the program in a window and waits for its title page.
+    // A capture the run never reaches is an error of its own (status 3), so the
+    // closing page's is asked for only where the run gets there.
+    void start(std::vector<std::string> extra = {}, bool captureFinal = true) {
+        std::vector<std::string> args{DEMO3D_WINDOW_PROGRAM, "--backend", "window", "--seed", "4660",
+                                      "--capture", "title=t.png"};
+        if (captureFinal) args.insert(args.end(), {"--capture", "final=e.png"});
+        if (extra.empty()) extra = {"--scale", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        child_ = std::make_unique<Child>(
+            args, environment({"DISPLAY=" + x_->display(), "LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS}),
+            dir_);
+        ASSERT_TRUE(waitForFile(path("t.png"), 15s)) << child_->err();
+        window_ = client_->findWindow("demo3d", 5s);
+        ASSERT_NE(window_, 0u) << "no window titled demo3d";
+    }
+
+    void key() { ASSERT_TRUE(client_->key(window_, x_->display(), "space")); }
+
+    // The window shows `want`, within a moment for the X server to catch up.
+    void expectShows(const Image& want) {
+        std::optional<Image> got;
+        for (int i = 0; i < 100; ++i) {
+            got = client_->shot(window_);
+            if (got && *got == want) return;
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->w, want.w);
+        ASSERT_EQ(got->h, want.h);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < want.rgb.size(); ++i) differ += got->rgb[i] != want.rgb[i];
+        FAIL() << differ << " pixels differ from the capture";
+    }
+
+    Image capture(const std::string& name) {
+        auto img = readPng(path(name));
+        EXPECT_TRUE(img) << name;
+        return img.value_or(Image{});
+    }
+
+    void toAnimation() {
+        key();
+        // The first frames are on the screen once the window stops showing the title.
+        const Image title = capture("t.png");
+        for (int i = 0; i < 200; ++i) {
+            auto s = client_->shot(window_);
+            if (s && !(*s == title)) return;
+            std::this_thread::sleep_for(10ms);
+        }
+        FAIL() << "the animation did not start";
+    }
+
+    void toFinal() {
+        toAnimation();
+        key();
+        ASSERT_TRUE(waitForFile(path("e.png"), 10s));
+    }
+
+    std::string dir_;
+    std::unique_ptr<Xvfb> x_;
+    std::unique_ptr<XClient> client_;
+    std::unique_ptr<Child> child_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(WindowRun, ShowsTitleAnimationAndClosingPageThenExitsOnAKey) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(expectShows(capture("t.png")));
+
+    ASSERT_NO_FATAL_FAILURE(toAnimation());
+    // The animation goes on by itself: the window keeps changing.
+    auto a = client_->shot(window_);
+    std::this_thread::sleep_for(200ms);
+    auto b = client_->shot(window_);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(*a == *b);
+
+    key();
+    ASSERT_TRUE(waitForFile(path("e.png"), 10s));
+    ASSERT_NO_FATAL_FAILURE(expectShows(capture("e.png")));
+
+    key();
+    EXPECT_EQ(child_->waitExit(5s), 0) << child_->err();
+    EXPECT_EQ(child_->out(), "");
+}
+
+// Scales and shapes: whole-pixel scales show each pixel as a block; the EGA
+// screen comes out at 4:3 unless its pixels are to stay square.
+TEST_F(WindowRun, WindowSizeAndPixelsFollowScaleAndShape) {
+    struct Case {
+        std::vector<std::string> args;
+        int w, h;
+        int exactScale;  // 0: stretched, not compared pixel for pixel
+    } cases[] = {
+        {{"--scale", "2"}, 1280, 960, 2},
+        {{"--ega", "--scale", "1", "--square-pixels"}, 640, 350, 1},
+        {{"--ega", "--scale", "1"}, 640, 480, 0},
+        {{}, 1280, 960, 2},  // default: the largest that fits 1280x1024
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::filesystem::remove(path("t.png"));
+        std::vector<std::string> args = c.args;
+        if (args.empty()) args = {"--frames", "1"};
+        ASSERT_NO_FATAL_FAILURE(start(args, false));
+        const Image title = capture("t.png");
+        if (c.exactScale) {
+            Image want{title.w * c.exactScale, title.h * c.exactScale, {}};
+            for (int y = 0; y < want.h; ++y)
+                for (int x = 0; x < want.w; ++x)
+                    want.rgb.push_back(title.rgb[(y / c.exactScale) * title.w + x / c.exactScale]);
+            ASSERT_NO_FATAL_FAILURE(expectShows(want));
+        } else {
+            auto s = client_->shot(window_);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->w, c.w);
+            EXPECT_EQ(s->h, c.h);
+        }
+        kill(child_->pid(), SIGTERM);
+        EXPECT_EQ(child_->waitExit(2s), 143);
+        window_ = 0;
+    }
+}
+
+enum class Phase { title, animation, final };
+enum class End { close, sigterm, sigint };
+
+TEST_F(WindowRun, ClosingOrASignalEndsTheProgramAtOnceInEveryPhase) {
+    struct Case {
+        Phase phase;
+        End end;
+        int status;
+    } cases[] = {
+        {Phase::title, End::close, 0},      {Phase::animation, End::close, 0},   {Phase::final, End::close, 0},
+        {Phase::title, End::sigterm, 143},  {Phase::animation, End::sigterm, 143}, {Phase::final, End::sigterm, 143},
+        {Phase::animation, End::sigint, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("phase " + std::to_string(static_cast<int>(c.phase)) + " end " +
+                     std::to_string(static_cast<int>(c.end)));
+        std::filesystem::remove(path("t.png"));
+        std::filesystem::remove(path("e.png"));
+        ASSERT_NO_FATAL_FAILURE(start({}, c.phase == Phase::final));
+        if (c.phase == Phase::animation) {
+            ASSERT_NO_FATAL_FAILURE(toAnimation());
+        } else if (c.phase == Phase::final) {
+            ASSERT_NO_FATAL_FAILURE(toFinal());
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        switch (c.end) {
+            case End::close: client_->close(window_); break;
+            case End::sigterm: kill(child_->pid(), SIGTERM); break;
+            case End::sigint: kill(child_->pid(), SIGINT); break;
+        }
+        EXPECT_EQ(child_->waitExit(1s), c.status) << child_->err();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+        child_.reset();
+    }
+}
+
+// Without a display SDL settles for a driver that shows nothing: that is no window.
+TEST(WindowStart, FailsWithTheStartupMessageWhereThereIsNoDisplay) {
+    struct Case {
+        std::vector<std::string> set, drop;
+    } cases[] = {
+        {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+        {{"SDL_VIDEODRIVER=offscreen"}, {"DISPLAY", "WAYLAND_DISPLAY"}},
+        {{"SDL_VIDEODRIVER=dummy"}, {}},
+    };
+    std::string tmpl = ::testing::TempDir() + "window-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.set));
+        std::vector<std::string> set = c.set;
+        set.push_back("LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS);
+        Child child({DEMO3D_WINDOW_PROGRAM, "--backend", "window"}, environment(set, c.drop), tmpl);
+        EXPECT_EQ(child.waitExit(10s), 1);
+        EXPECT_EQ(child.out(), "This program requires EGA or VGA graphics\n");
+        EXPECT_NE(child.err().find("no display"), std::string::npos) << child.err();
+    }
+    std::filesystem::remove_all(tmpl);
+}
+
+}  // namespace
+}  // namespace demo3d::windowtest
