@@ -1,7 +1,9 @@
 // demo3d: reads the command line, sets up the host and its outputs, runs the
 // program, and turns every way it can end into one message and exit status.
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "app/program.h"
 #include "screens/display/backend.h"
 #include "screens/display/capture/capture.h"
+#include "screens/display/capture/gif/recorder.h"
 #include "screens/display/capture/outfile.h"
 #include "screens/display/host.h"
 #include "screens/display/signals.h"
@@ -41,6 +44,12 @@ std::vector<demo3d::display::CapturePoint> capturePoints(const demo3d::Options& 
     return points;
 }
 
+// Pages wait for a key; headless answers at once, so its pages are held instead.
+demo3d::display::Time pageHold(const demo3d::Options& o) {
+    if (o.host.kind != demo3d::display::BackendKind::headless) return demo3d::display::Time{0};
+    return std::chrono::duration_cast<demo3d::display::Time>(std::chrono::duration<double>(o.pageHold));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,14 +71,25 @@ int main(int argc, char** argv) {
             return kStatusBadInput;
         }
     }
+    std::optional<display::GifRecorder> recorder;
+    if (!o.record.empty()) {
+        std::string why;
+        recorder.emplace(o.record, pageHold(o));
+        if (!recorder->open(why)) {
+            say("cannot record: " + why);
+            return kStatusBadInput;
+        }
+    }
 
     display::configureHost(o.host);
     display::keyAtPoll(o.frames);
     display::CaptureObserver captures(capturePoints(o));
     display::addObserver(&captures);
+    if (recorder) display::addObserver(&*recorder);
     display::installStopSignals();
 
     int status = 0;
+    bool cutShort = false;
     try {
         status = program(o.seed);
     } catch (const ProgramEnd& end) {
@@ -77,6 +97,7 @@ int main(int argc, char** argv) {
         if (status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());
     } catch (const display::HostStop& stop) {
         status = stop.status;
+        cutShort = true;
         if (!stop.why.empty()) say(stop.why);
     } catch (const std::exception& e) {
         display::shutdownHost();
@@ -85,9 +106,18 @@ int main(int argc, char** argv) {
     }
     display::shutdownHost();
 
-    for (const std::string& line : captures.problems()) {
+    std::vector<std::string> failures = captures.failures();
+    if (recorder) {
+        for (std::string& line : recorder->problems()) failures.push_back(std::move(line));
+    }
+    for (const std::string& line : failures) {
         say(line);
         if (status == 0) status = kStatusOutputFailed;
+    }
+    // A run the user ended early owes no captures of what it never reached.
+    for (const std::string& line : captures.missing()) {
+        say(line);
+        if (status == 0 && !cutShort) status = kStatusOutputFailed;
     }
     return status;
 }

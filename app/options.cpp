@@ -16,6 +16,19 @@ bool parseWhole(const std::string& text, long& value) {
     return ec == std::errc() && ptr == end;
 }
 
+// Seconds as digits with at most one decimal point: "2", "0.5", "1.25".
+bool parseSeconds(const std::string& text, double& value) {
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+    auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+    if (whole.empty() || !digits(whole) || !digits(part) || (point != std::string::npos && part.empty())) {
+        return false;
+    }
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
 std::string numberError(const std::string& option, const std::string& text, long lo, long hi) {
     long v;
     if (text.empty()) return option + " needs a number";
@@ -35,6 +48,10 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     CLI::App app{"demo3d: three-dimensional wireframe objects in flight, with a star field.", "demo3d"};
     app.set_version_flag("--version", std::string("demo3d ") + DEMO3D_VERSION);
     app.get_formatter()->column_width(30);
+    app.footer(
+        "Keys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
+        "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
+        "3 an output file could not be written, 128+N ended by signal N.");
 
     std::string backend = "auto";
     std::string seed, frames, pageHold;
@@ -109,10 +126,11 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         o.host.scale = static_cast<int>(value);
     }
     if (app.count("--page-hold")) {
-        long hold = 0;
-        if (auto e = numberError("--page-hold", pageHold, 0, 60); !e.empty()) return fail(e);
-        parseWhole(pageHold, hold);
-        o.pageHold = static_cast<double>(hold);
+        double hold = 0;
+        if (!parseSeconds(pageHold, hold) || hold > 60) {
+            return fail("--page-hold needs seconds from 0 to 60, not '" + pageHold + "'");
+        }
+        o.pageHold = hold;
     }
 
     for (const std::string& c : captures) {

@@ -115,6 +115,17 @@ TEST(WholeRun, CapturesFromTheCommandLine) {
     fs::remove_all(dir);
 }
 
+TEST(WholeRun, SignalEndsTheRunAndKeepsItsStatus) {
+    // A capture the run never reached is mentioned, but the signal's status stands.
+    const std::string dir = testing::makeTempDir("signal");
+    const testing::ProgramOutput r = testing::runProgram(
+        "--backend headless --frames 100000000 --capture 99999999=" + dir + "/late.png", "timeout --preserve-status -s TERM 0.5");
+    EXPECT_EQ(r.status, 143);
+    EXPECT_NE(r.err.find("capture 99999999 not taken"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WholeRun, CaptureThatCannotBeWrittenDuringTheRun) {
     // /dev/full takes the file but not its bytes: reported, and not a success.
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";

@@ -14,8 +14,8 @@ void CaptureObserver::waitBegins(const Framebuffer& screen, Wait kind, long coun
     }
 }
 
-std::vector<std::string> CaptureObserver::problems() const {
-    std::vector<std::string> lines = errors_;
+std::vector<std::string> CaptureObserver::missing() const {
+    std::vector<std::string> lines;
     for (std::size_t i = 0; i < points_.size(); ++i) {
         if (!done_[i]) lines.push_back("capture " + points_[i].label + " not taken: the run ended before it");
     }

@@ -21,8 +21,10 @@ public:
     explicit CaptureObserver(std::vector<CapturePoint> points) : points_(std::move(points)) {}
     void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
 
-    // One line for each capture that failed or never came, empty when all went well.
-    std::vector<std::string> problems() const;
+    // One line for each capture that could not be written.
+    const std::vector<std::string>& failures() const { return errors_; }
+    // One line for each capture whose moment never came (the run ended first).
+    std::vector<std::string> missing() const;
 
 private:
     std::vector<CapturePoint> points_;

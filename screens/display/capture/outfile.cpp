@@ -21,33 +21,40 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(const std::string& target, std::string& why) {
     struct stat st{};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
         why = target + ": is a directory";
         return false;
     }
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
+    target_ = target;
+    if (exists && !S_ISREG(st.st_mode)) {
+        fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) {
             why = reason(target);
             return false;
         }
-        target_ = target;
-        fd_ = fd;
         direct_ = true;
         return true;
     }
-    std::string pattern = target + ".tmp-XXXXXX";
+    // Through a symbolic link, the file it names is the one replaced, not the link.
+    path_ = target;
+    struct stat lst{};
+    if (exists && ::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            path_ = real;
+            std::free(real);
+        }
+    }
+    std::string pattern = path_ + ".tmp-XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         why = reason(target);
         return false;
     }
-    ::fchmod(fd, 0644 & ~[] {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }());
-    target_ = target;
+    // mkstemp makes 0600; a finished file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     temp_ = pattern;
     fd_ = fd;
     return true;
@@ -74,7 +81,7 @@ bool OutputFile::commit(std::string& why, bool closed) {
         }
     }
     fd_ = -1;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
         why = reason(target_);
         abandon(true);
         return false;

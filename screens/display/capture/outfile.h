@@ -1,7 +1,8 @@
 // A file written under a temporary name beside its target and renamed into
 // place only when complete, so a failure never leaves half a file behind.
 // A target that exists and is not a regular file (/dev/stdout, a pipe) is
-// written directly: renaming over it would replace the device.
+// written directly: renaming over it would replace the device. A symbolic
+// link is followed, so the file it names is replaced.
 #pragma once
 
 #include <cstdio>
@@ -29,7 +30,8 @@ public:
     void abandon(bool closed = false);
 
 private:
-    std::string target_;
+    std::string target_;  // as the user named it
+    std::string path_;    // what the temporary file is renamed to
     std::string temp_;
     int fd_ = -1;
     bool direct_ = false;

@@ -1,0 +1,51 @@
+// Records a run as an animated GIF: every screen the run shows, for as long
+// as it is shown, streamed to the file as the run goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screens/display/capture/gif/delays.h"
+#include "screens/display/capture/gif/encoder.h"
+#include "screens/display/capture/gif/recordfile.h"
+#include "screens/display/host.h"
+
+namespace demo3d::display {
+
+class GifRecorder : public Observer {
+public:
+    // `pageHold` is added to every key wait: on a virtual clock they take no
+    // time, and a page should still be seen. Zero on a real clock.
+    GifRecorder(std::string path, Time pageHold);
+
+    // Before the run: makes the file (or its temporary). False with `why`.
+    bool open(std::string& why);
+
+    void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
+    // Writes the last screen and puts the file in place.
+    void finish(Time now) override;
+
+    // One line if the recording failed or was never finished, else none.
+    std::vector<std::string> problems() const;
+
+    long framesWritten() const { return encoder_ ? encoder_->frames() : 0; }
+
+private:
+    void writePending(Time end);
+    void stop(const std::string& why);
+
+    std::string path_;
+    Time pageHold_;
+    RecordingFile file_;
+    std::unique_ptr<GifEncoder> encoder_;
+    DelayRounder delays_;
+    // The screen now showing, written once we know how long it showed.
+    std::vector<std::uint8_t> pending_;
+    Time origin_{0};
+    Time held_{0};  // page holds so far: the GIF's clock runs ahead of the run's by this
+    bool finished_ = false;
+    std::string error_;
+};
+
+}  // namespace demo3d::display

@@ -1,0 +1,92 @@
+// The recording observer driven by hand: which screens become frames, how
+// long each is shown, and where the file is while the run goes on.
+#include <gtest/gtest.h>
+
+#include "screens/display/capture/gif/recorder.h"
+#include "tests/record/gifread.h"
+#include "tests/record/tempdir.h"
+
+namespace demo3d::display {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+Framebuffer screenWith(int x, std::uint8_t colour) {
+    Framebuffer fb(64, 48);
+    fb.set(x, 10, colour);
+    return fb;
+}
+
+std::vector<int> delaysOf(const std::string& path) {
+    testing::DecodedGif gif;
+    std::string why;
+    EXPECT_TRUE(testing::decodeGifFile(path, gif, why)) << why;
+    std::vector<int> delays;
+    for (const testing::GifFrame& f : gif.frames) delays.push_back(f.delayCs);
+    return delays;
+}
+
+TEST(GifRecorder, PagesAreHeldAndFramesFollowTheClock) {
+    testing::TempDir dir;
+    const std::string path = dir.file("run.gif");
+    GifRecorder rec(path, milliseconds(1500));
+    std::string why;
+    ASSERT_TRUE(rec.open(why)) << why;
+
+    rec.waitBegins(screenWith(1, 15), Wait::key, 1, milliseconds(0));
+    for (int k = 1; k <= 4; ++k) rec.waitBegins(screenWith(k + 1, 14), Wait::delay, k, milliseconds(25 * (k - 1)));
+    rec.waitBegins(screenWith(9, 11), Wait::key, 3, milliseconds(100));
+    // Until it is finished, the file is only under a temporary name.
+    const std::vector<std::string> during = dir.names();
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(during[0].rfind("run.gif.tmp-", 0), 0u) << during[0];
+    rec.finish(milliseconds(100));
+
+    EXPECT_TRUE(rec.problems().empty());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"run.gif"});
+    EXPECT_EQ(delaysOf(path), (std::vector<int>{150, 3, 2, 3, 2, 150}));
+}
+
+TEST(GifRecorder, OnARealClockPagesLastAsLongAsTheyWaited) {
+    testing::TempDir dir;
+    const std::string path = dir.file("real.gif");
+    GifRecorder rec(path, seconds(0));
+    std::string why;
+    ASSERT_TRUE(rec.open(why)) << why;
+    const auto start = seconds(5000);  // a monotonic clock starts anywhere
+    rec.waitBegins(screenWith(1, 15), Wait::key, 1, start);
+    rec.waitBegins(screenWith(2, 14), Wait::delay, 1, start + milliseconds(2345));
+    rec.waitBegins(screenWith(3, 14), Wait::delay, 2, start + milliseconds(2372));
+    // Left up for twenty minutes: more than one GIF frame can hold.
+    rec.waitBegins(screenWith(4, 11), Wait::key, 3, start + milliseconds(2400));
+    rec.finish(start + milliseconds(2400) + seconds(1200));
+    EXPECT_TRUE(rec.problems().empty());
+    EXPECT_EQ(delaysOf(path), (std::vector<int>{235, 2, 3, 65535, 54465}));
+}
+
+TEST(GifRecorder, ARunThatShowedNothingLeavesNoFile) {
+    testing::TempDir dir;
+    GifRecorder rec(dir.file("none.gif"), seconds(3));
+    std::string why;
+    ASSERT_TRUE(rec.open(why)) << why;
+    rec.finish(seconds(0));
+    ASSERT_EQ(rec.problems().size(), 1u);
+    EXPECT_NE(rec.problems()[0].find("before anything was shown"), std::string::npos) << rec.problems()[0];
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(GifRecorder, WithoutFinishTheTemporaryFileGoesWithIt) {
+    testing::TempDir dir;
+    {
+        GifRecorder rec(dir.file("cut.gif"), seconds(3));
+        std::string why;
+        ASSERT_TRUE(rec.open(why)) << why;
+        rec.waitBegins(screenWith(1, 15), Wait::key, 1, seconds(0));
+        EXPECT_EQ(rec.problems().size(), 1u);
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
+}  // namespace
+}  // namespace demo3d::display
