@@ -1,0 +1,45 @@
+// Cell grid to terminal output: only the cells that differ from the last
+// frame sent, with as few cursor moves and colour changes as it takes. Pure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screens/display/terminal/cells.h"
+
+namespace demo3d::display::term {
+
+enum class ColorDepth { ansi16, indexed256, truecolor };
+
+// From the environment's COLORTERM and TERM values (either may be null).
+ColorDepth colorDepthFor(const char* colorterm, const char* term);
+
+class CellEncoder {
+public:
+    explicit CellEncoder(ColorDepth depth) : depth_(depth) {}
+
+    // Appends to `out` what turns the last grid sent into `grid`. After
+    // invalidate(), or when the size changed, the whole screen is sent.
+    void encode(const CellGrid& grid, std::string& out);
+    // The terminal's contents are unknown (resumed, resized, cleared).
+    void invalidate() { sent_.clear(); }
+    // The terminal shows blank black cells (or an image with nothing where
+    // the next grid's texts go): the next encode sends only what is not blank.
+    void assumeBlank(int cols, int rows);
+
+private:
+    void moveTo(int col, int row, std::string& out);
+    void setColors(const Cell& c, std::string& out);
+    void put(const Cell& c, std::string& out);
+
+    ColorDepth depth_;
+    std::vector<Cell> sent_;
+    int cols_ = 0, rows_ = 0;
+    int curCol_ = -1, curRow_ = -1;  // -1: unknown
+    int fg_ = -1, bg_ = -1;          // -1: unknown
+};
+
+// Appends the UTF-8 form of `c`.
+void appendUtf8(char32_t c, std::string& out);
+
+}  // namespace demo3d::display::term

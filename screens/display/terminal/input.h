@@ -1,0 +1,50 @@
+// Turns the bytes a terminal sends for key presses into key codes, one code a
+// key: escape sequences and UTF-8 characters included. Pure, no terminal needed.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace demo3d::display::term {
+
+// Codes for keys that have no character: above every Unicode code point.
+enum Key : int {
+    kKeyBase = 0x110000,
+    kUp,
+    kDown,
+    kRight,
+    kLeft,
+    kHome,
+    kEnd,
+    kInsert,
+    kDelete,
+    kPageUp,
+    kPageDown,
+    kF1,  // kF1 + n - 1 is Fn, up to F12
+    kUnknownSequence = kF1 + 12,
+    kAlt = 0x200000,  // or'ed with a character: ESC then that character
+};
+
+class KeyDecoder {
+public:
+    // Decodes `n` bytes; complete keys are appended to `keys`.
+    void feed(const unsigned char* bytes, std::size_t n, std::vector<int>& keys);
+    // True while the bytes so far could still be the start of a longer key.
+    bool pending() const { return state_ != State::ground; }
+    // No more bytes came in time: what is pending is taken as it stands
+    // (a lone ESC is the Escape key).
+    void flush(std::vector<int>& keys);
+
+private:
+    enum class State { ground, escape, csi, ss3, utf8 };
+    void byte(unsigned char b, std::vector<int>& keys);
+    void finishCsi(unsigned char final, std::vector<int>& keys);
+
+    State state_ = State::ground;
+    std::vector<unsigned char> params_;
+    int utf8Need_ = 0;
+    int utf8Code_ = 0;
+    int utf8Min_ = 0;  // smaller codes are overlong forms
+};
+
+}  // namespace demo3d::display::term

@@ -1,0 +1,192 @@
+// The three painters. The pixel ones draw the page texts as characters over
+// the image too, with the glyph pixels taken out, so pages read at any size.
+#include "screens/display/terminal/painter.h"
+
+#include <zlib.h>
+
+#include <chafa.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "screens/display/terminal/cells.h"
+
+namespace demo3d::display::term {
+
+namespace {
+
+class SymbolPainter : public Painter {
+public:
+    explicit SymbolPainter(ColorDepth depth) : encoder_(depth) {}
+    void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
+        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()));
+        encoder_.encode(grid_, out);
+    }
+    void invalidate() override { encoder_.invalidate(); }
+
+private:
+    CellGrid grid_;
+    CellEncoder encoder_;
+};
+
+// Common to sixel and kitty: a black screen once, then at each paint the
+// image at the picture's place and the texts over it.
+class PixelPainter : public Painter {
+public:
+    explicit PixelPainter(ColorDepth depth) : textEncoder_(depth) {}
+
+    void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
+        const Layout layout = fitPicture(size.cols, size.rows, size.cellAspect());
+        if (!(size == size_) || !valid_) {
+            size_ = size;
+            valid_ = true;
+            clearScreen(out);
+        }
+        toRgb(fb);
+        out += "\x1b[0m\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
+        image(fb.width(), fb.height(), layout, size, out);
+        if (!fb.texts().empty()) {
+            grid_.build(textsOf(fb), layout);
+            textEncoder_.assumeBlank(layout.cols, layout.rows);
+            textEncoder_.encode(grid_, out);
+        }
+    }
+    void invalidate() override { valid_ = false; }
+
+protected:
+    virtual void clearScreen(std::string& out) { out += "\x1b[0m\x1b[40m\x1b[2J"; }
+    virtual void image(int w, int h, const Layout& layout, const TermSize& size, std::string& out) = 0;
+    std::vector<std::uint8_t> rgb_;
+
+private:
+    // The picture as RGB, with the texts' glyph boxes black: the texts go on
+    // top as characters.
+    void toRgb(const Framebuffer& fb) {
+        const std::uint8_t* p = fb.pixels().data();
+        const std::size_t n = fb.pixels().size();
+        rgb_.resize(n * 3);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t c = kPalette[p[i]];
+            rgb_[3 * i] = static_cast<std::uint8_t>(c >> 16);
+            rgb_[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgb_[3 * i + 2] = static_cast<std::uint8_t>(c);
+        }
+        const Coord w = fb.width(), h = fb.height();
+        for (const TextRun& t : fb.texts()) {
+            const Coord x0 = std::max<Coord>(t.left, 0);
+            const Coord x1 = std::min<Coord>(t.left + 8 * static_cast<Coord>(t.text.size()), w);
+            for (Coord y = std::max<Coord>(t.top, 0); y < std::min<Coord>(t.top + 8, h); ++y)
+                if (x1 > x0) std::fill(rgb_.begin() + 3 * (y * w + x0), rgb_.begin() + 3 * (y * w + x1), 0);
+        }
+    }
+    const Framebuffer& textsOf(const Framebuffer& fb) {
+        if (!texts_ || texts_->width() != fb.width() || texts_->height() != fb.height())
+            texts_ = std::make_unique<Framebuffer>(fb.width(), fb.height());
+        texts_->clear();
+        for (const TextRun& t : fb.texts()) texts_->addText(t);
+        return *texts_;
+    }
+
+    CellGrid grid_;
+    CellEncoder textEncoder_;
+    std::unique_ptr<Framebuffer> texts_;
+    TermSize size_;
+    bool valid_ = false;
+};
+
+class SixelPainter : public PixelPainter {
+public:
+    explicit SixelPainter(ColorDepth depth) : PixelPainter(depth) {
+        info_ = chafa_term_info_new();
+        chafa_term_info_set_seq(info_, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\033P%1;%2;%3q", nullptr);
+        chafa_term_info_set_seq(info_, CHAFA_TERM_SEQ_END_SIXELS, "\033\\", nullptr);
+    }
+    ~SixelPainter() override {
+        if (canvas_) chafa_canvas_unref(canvas_);
+        chafa_term_info_unref(info_);
+    }
+
+protected:
+    void image(int w, int h, const Layout& layout, const TermSize& size, std::string& out) override {
+        const int cw = size.cellWidth > 0 ? size.cellWidth : 10;
+        const int ch = size.cellHeight > 0 ? size.cellHeight : 20;
+        if (!canvas_ || layout.width != canvasCols_ || layout.height != canvasRows_ || cw != cellW_ || ch != cellH_) {
+            if (canvas_) chafa_canvas_unref(canvas_);
+            ChafaCanvasConfig* config = chafa_canvas_config_new();
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+            chafa_canvas_config_set_geometry(config, layout.width, layout.height);
+            chafa_canvas_config_set_cell_geometry(config, cw, ch);
+            chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+            canvas_ = chafa_canvas_new(config);
+            chafa_canvas_config_unref(config);
+            canvasCols_ = layout.width;
+            canvasRows_ = layout.height;
+            cellW_ = cw;
+            cellH_ = ch;
+        }
+        chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), w, h, w * 3);
+        GString* s = chafa_canvas_print(canvas_, info_);
+        out.append(s->str, s->len);
+        g_string_free(s, TRUE);
+    }
+
+private:
+    ChafaTermInfo* info_ = nullptr;
+    ChafaCanvas* canvas_ = nullptr;
+    int canvasCols_ = 0, canvasRows_ = 0, cellW_ = 0, cellH_ = 0;
+};
+
+class KittyPainter : public PixelPainter {
+public:
+    using PixelPainter::PixelPainter;
+
+protected:
+    void clearScreen(std::string& out) override {
+        out += "\x1b_Ga=d,q=2\x1b\\";
+        PixelPainter::clearScreen(out);
+    }
+    void image(int w, int h, const Layout& layout, const TermSize& /*size*/, std::string& out) override {
+        encodeKittyImage(rgb_.data(), w, h, layout.width, layout.height, out);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth) { return std::make_unique<SymbolPainter>(depth); }
+std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth) { return std::make_unique<SixelPainter>(depth); }
+std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth) { return std::make_unique<KittyPainter>(depth); }
+
+void encodeKittyImage(const std::uint8_t* rgb, int w, int h, int cols, int rows, std::string& out) {
+    const uLong size = static_cast<uLong>(w) * h * 3;
+    std::vector<Bytef> packed(compressBound(size));
+    uLongf packedSize = packed.size();
+    if (compress2(packed.data(), &packedSize, rgb, size, 1) != Z_OK) throw std::runtime_error("zlib failed");
+    static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string data;
+    data.reserve((packedSize + 2) / 3 * 4);
+    for (uLongf i = 0; i < packedSize; i += 3) {
+        const unsigned b0 = packed[i], b1 = i + 1 < packedSize ? packed[i + 1] : 0,
+                       b2 = i + 2 < packedSize ? packed[i + 2] : 0;
+        data += kBase64[b0 >> 2];
+        data += kBase64[((b0 & 3) << 4) | (b1 >> 4)];
+        data += i + 1 < packedSize ? kBase64[((b1 & 15) << 2) | (b2 >> 6)] : '=';
+        data += i + 2 < packedSize ? kBase64[b2 & 63] : '=';
+    }
+    // One image, id 1, replaced at each frame; below the text (z=-1); the
+    // cursor stays where it was (C=1); no replies (q=2).
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t at = 0; at < data.size() || at == 0; at += kChunk) {
+        const bool last = at + kChunk >= data.size();
+        out += "\x1b_G";
+        if (at == 0) {
+            out += "a=T,f=24,o=z,i=1,p=1,q=2,C=1,z=-1,s=" + std::to_string(w) + ",v=" + std::to_string(h) +
+                   ",c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",";
+        }
+        out += last ? "m=0;" : "m=1;";
+        out.append(data, at, kChunk);
+        out += "\x1b\\";
+        if (last) break;
+    }
+}
+
+}  // namespace demo3d::display::term

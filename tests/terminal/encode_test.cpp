@@ -1,0 +1,244 @@
+// The diff encoder and the other pure pieces of output: only changes are sent,
+// and what is sent puts the terminal into the state of the grid.
+#include "screens/display/terminal/encode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screens/display/terminal/painter.h"
+#include "screens/display/terminal/probe.h"
+
+namespace demo3d::display::term {
+namespace {
+
+// A tiny terminal that understands what the encoder sends: CUP, CUF, SGR and
+// UTF-8 text, without autowrap. Enough to check the output's meaning.
+struct MiniTerm {
+    int cols, rows;
+    std::vector<char32_t> ch;
+    std::vector<int> fg, bg;
+    int x = 0, y = 0, curFg = -1, curBg = -1;
+    MiniTerm(int c, int r) : cols(c), rows(r), ch(c * r, U'.'), fg(c * r, -1), bg(c * r, -1) {}
+
+    void run(const std::string& s) {
+        for (std::size_t i = 0; i < s.size();) {
+            if (s[i] == '\x1b') {
+                ASSERT_EQ(s[i + 1], '[');
+                std::size_t j = i + 2;
+                std::vector<int> p{0};
+                while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
+                    if (s[j] == ';') p.push_back(0);
+                    else p.back() = p.back() * 10 + (s[j] - '0');
+                    ++j;
+                }
+                const char f = s[j];
+                if (f == 'H') {
+                    y = std::max(p[0], 1) - 1;
+                    x = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
+                } else if (f == 'C') {
+                    x = std::min(x + std::max(p[0], 1), cols - 1);
+                } else if (f == 'm') {
+                    for (std::size_t k = 0; k < p.size(); ++k) {
+                        if (p[k] == 0) curFg = curBg = -1;
+                        else if (p[k] == 38 || p[k] == 48) {
+                            (p[k] == 38 ? curFg : curBg) = p[k + 2];
+                            k += 2;
+                        } else if (p[k] >= 30 && p[k] <= 37) curFg = p[k];
+                        else if (p[k] >= 90 && p[k] <= 97) curFg = p[k];
+                        else if (p[k] >= 40 && p[k] <= 47) curBg = p[k];
+                        else if (p[k] >= 100 && p[k] <= 107) curBg = p[k];
+                    }
+                } else {
+                    ADD_FAILURE() << "unexpected sequence " << f;
+                }
+                i = j + 1;
+                continue;
+            }
+            char32_t c = static_cast<unsigned char>(s[i]);
+            int n = 1;
+            if (c >= 0xE0) {
+                c = ((c & 15) << 12) | ((s[i + 1] & 63) << 6) | (s[i + 2] & 63);
+                n = 3;
+            }
+            ch[y * cols + x] = c;
+            fg[y * cols + x] = curFg;
+            bg[y * cols + x] = curBg;
+            if (x < cols - 1) ++x;
+            i += n;
+        }
+    }
+};
+
+// What a cell must look like on MiniTerm, in 256-colour mode.
+int colour256(int c) {
+    std::string s;
+    CellEncoder e(ColorDepth::indexed256);
+    CellGrid g;
+    Framebuffer fb(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) fb.set(x, y, static_cast<std::uint8_t>(c));
+    g.build(fb, Layout{1, 1, 0, 0, 1, 1});
+    e.encode(g, s);
+    MiniTerm t(1, 1);
+    t.run(s);
+    return t.bg[0];
+}
+
+void expectShows(const MiniTerm& t, const CellGrid& g) {
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.cols; ++c) {
+            const Cell& cell = g.at(c, r);
+            const int i = r * t.cols + c;
+            ASSERT_EQ(t.ch[i], cell.ch) << c << "," << r;
+            if (cell.bg != kAnyColor) EXPECT_EQ(t.bg[i], colour256(cell.bg)) << c << "," << r;
+            if (cell.fg != kAnyColor) EXPECT_EQ(t.fg[i], colour256(cell.fg)) << c << "," << r;
+        }
+}
+
+class Encoder : public ::testing::Test {
+protected:
+    Framebuffer fb{640, 480};
+    Layout layout = fitPicture(80, 24, 2.0);
+    CellGrid grid;
+    CellEncoder encoder{ColorDepth::indexed256};
+    MiniTerm term{80, 24};
+
+    std::string send() {
+        grid.build(fb, layout);
+        std::string out;
+        encoder.encode(grid, out);
+        term.run(out);
+        return out;
+    }
+};
+
+TEST_F(Encoder, FirstFrameIsWholeThenOnlyChanges) {
+    drawLine(fb, 10, 10, 600, 400, 10);
+    drawText(fb, 200, 300, "Press any key", 12);
+    send();
+    expectShows(term, grid);
+
+    EXPECT_EQ(send(), "");  // nothing changed, nothing sent
+
+    fb.set(320, 240, 15);
+    const std::string one = send();
+    expectShows(term, grid);
+    EXPECT_LT(one.size(), 40u);
+
+    encoder.invalidate();
+    const std::string all = send();
+    EXPECT_GT(all.size(), 80u * 24u);
+    expectShows(term, grid);
+}
+
+TEST_F(Encoder, ScatteredChangesStayCorrect) {
+    send();
+    // Changes close together on one row (bridged) and far apart (jumps).
+    for (int x : {100, 108, 116, 300, 630}) fb.set(x, 200, 9);
+    for (int x : {104, 112}) fb.set(x, 200, 14);
+    fb.set(639, 479, 13);  // the last cell: no wrap, no scroll
+    send();
+    expectShows(term, grid);
+    fb.clear();
+    send();
+    expectShows(term, grid);
+}
+
+TEST_F(Encoder, ResizeSendsTheWholeScreen) {
+    send();
+    layout = fitPicture(100, 30, 2.0);
+    term = MiniTerm(100, 30);
+    const std::string out = send();
+    EXPECT_GT(out.size(), 100u * 30u);
+    expectShows(term, grid);
+}
+
+TEST(ColorDepth, FromTheEnvironment) {
+    EXPECT_EQ(colorDepthFor("truecolor", "xterm"), ColorDepth::truecolor);
+    EXPECT_EQ(colorDepthFor("24bit", nullptr), ColorDepth::truecolor);
+    EXPECT_EQ(colorDepthFor(nullptr, "xterm-256color"), ColorDepth::indexed256);
+    EXPECT_EQ(colorDepthFor("", "screen"), ColorDepth::ansi16);
+    EXPECT_EQ(colorDepthFor(nullptr, nullptr), ColorDepth::ansi16);
+}
+
+TEST(ColorDepth, SixteenColoursUseTheAnsiOrder) {
+    Framebuffer fb(2, 2);
+    fb.set(0, 0, 1), fb.set(0, 1, 1);    // blue: ANSI 34
+    fb.set(1, 0, 12), fb.set(1, 1, 12);  // light red: ANSI 91
+    CellGrid g;
+    g.build(fb, Layout{1, 1, 0, 0, 1, 1});
+    std::string out;
+    CellEncoder(ColorDepth::ansi16).encode(g, out);
+    // Two lit colours, no black: one is the background.
+    EXPECT_TRUE(out.find("34") != std::string::npos || out.find("44") != std::string::npos) << out;
+    EXPECT_TRUE(out.find("91") != std::string::npos || out.find("101") != std::string::npos) << out;
+}
+
+TEST(Probe, ReadsTheReplies) {
+    struct Case {
+        const char* replies;
+        bool done;
+        PictureMode mode;
+    } cases[] = {
+        {"", false, PictureMode::symbols},
+        {"\x1b[?62;", false, PictureMode::symbols},  // not complete yet
+        {"\x1b[?62;22c", true, PictureMode::symbols},
+        {"\x1b[?62;4;22c", true, PictureMode::sixel},
+        {"\x1b[?4c", true, PictureMode::sixel},
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, PictureMode::kitty},
+        {"\x1b[?64;14c", true, PictureMode::symbols},
+    };
+    for (const Case& c : cases) {
+        const ProbeResult r = readProbeReplies(c.replies);
+        EXPECT_EQ(r.done, c.done) << c.replies + 1;
+        if (c.done) EXPECT_EQ(r.mode, c.mode) << c.replies + 1;
+    }
+    EXPECT_TRUE(insideMultiplexer("/tmp/tmux-1000/default,1,0", "xterm"));
+    EXPECT_TRUE(insideMultiplexer(nullptr, "screen-256color"));
+    EXPECT_FALSE(insideMultiplexer(nullptr, "xterm-256color"));
+}
+
+TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
+    // Noise compresses badly: several chunks.
+    std::vector<std::uint8_t> rgb(64 * 64 * 3);
+    unsigned s = 1;
+    for (auto& b : rgb) b = static_cast<std::uint8_t>((s = s * 1103515245 + 12345) >> 16);
+    std::string out;
+    encodeKittyImage(rgb.data(), 64, 64, 20, 10, out);
+    std::vector<std::string> chunks;
+    for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+        const std::size_t end = out.find("\x1b\\", at);
+        ASSERT_NE(end, std::string::npos);
+        chunks.push_back(out.substr(at + 3, end - at - 3));
+        at = end;
+    }
+    ASSERT_GT(chunks.size(), 1u);
+    EXPECT_EQ(chunks.front().rfind("a=T,f=24,o=z,", 0), 0u);
+    EXPECT_NE(chunks.front().find("s=64,v=64,c=20,r=10"), std::string::npos);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const std::size_t semi = chunks[i].find(';');
+        EXPECT_LE(chunks[i].size() - semi - 1, 4096u);
+        const bool last = i + 1 == chunks.size();
+        EXPECT_NE(chunks[i].find(last ? "m=0;" : "m=1;"), std::string::npos) << i;
+        if (i > 0) EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
+    }
+}
+
+TEST(Sixel, PainterSendsOneImageAndTheTexts) {
+    Framebuffer fb(640, 480);
+    drawLine(fb, 0, 0, 639, 479, 15);
+    drawText(fb, 300, 100, "hello", 12);
+    auto painter = makeSixelPainter(ColorDepth::indexed256);
+    std::string out;
+    painter->paint(fb, TermSize{80, 24, 10, 20}, out);
+    const std::size_t dcs = out.find("\x1bP");
+    ASSERT_NE(dcs, std::string::npos);
+    EXPECT_NE(out.find('q', dcs), std::string::npos);
+    EXPECT_NE(out.find("\x1b\\", dcs), std::string::npos);
+    EXPECT_NE(out.find("hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace demo3d::display::term

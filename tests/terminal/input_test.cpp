@@ -1,0 +1,74 @@
+// The key decoder: every key, however many bytes it sends, is one key code.
+#include "screens/display/terminal/input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace demo3d::display::term {
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::string> chunks;  // as they arrive, one read each
+    std::vector<int> keys;            // after the last chunk and a timeout
+};
+
+std::vector<int> decode(const std::vector<std::string>& chunks, bool flushAtEnd = true) {
+    KeyDecoder d;
+    std::vector<int> keys;
+    for (const std::string& c : chunks) d.feed(reinterpret_cast<const unsigned char*>(c.data()), c.size(), keys);
+    if (flushAtEnd) d.flush(keys);
+    return keys;
+}
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class Decode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, EachKeyIsOneCode) { EXPECT_EQ(decode(GetParam().chunks), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Decode,
+    ::testing::Values(
+        DecodeCase{"plain", {"ab "}, {'a', 'b', ' '}},
+        DecodeCase{"controls", {"\r\x7f\x1c"}, {'\r', 0x7f, 0x1c}},
+        DecodeCase{"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
+        DecodeCase{"arrowSplitEverywhere", {"\x1b", "[", "A", "x"}, {kUp, 'x'}},
+        DecodeCase{"applicationCursor", {"\x1bOA\x1bOH"}, {kUp, kHome}},
+        DecodeCase{"modifiedArrow", {"\x1b[1;5C"}, {kRight}},
+        DecodeCase{"functionKeys", {"\x1bOP\x1b[15~\x1b[24~"}, {kF1, kF1 + 4, kF1 + 11}},
+        DecodeCase{"editingKeys", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {kInsert, kDelete, kPageUp, kPageDown}},
+        DecodeCase{"splitTilde", {"\x1b[2", "4", "~"}, {kF1 + 11}},
+        DecodeCase{"unknownSequence", {"\x1b[99z."}, {kUnknownSequence, '.'}},
+        DecodeCase{"utf8TwoThreeFour", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, {0xE9, 0x20AC, 0x1F600}},
+        DecodeCase{"utf8Split", {"\xe2", "\x82", "\xac"}, {0x20AC}},
+        DecodeCase{"utf8Broken", {"\xe2\x82x"}, {0xFFFD, 'x'}},
+        DecodeCase{"utf8Overlong", {"\xe0\x80\xaf"}, {0xFFFD}},
+        DecodeCase{"strayContinuation", {"\x80q"}, {0xFFFD, 'q'}},
+        DecodeCase{"loneEscape", {"\x1b"}, {0x1b}},
+        DecodeCase{"twoEscapes", {"\x1b\x1b"}, {0x1b, 0x1b}},
+        DecodeCase{"escapeThenArrow", {"\x1b\x1b[A"}, {0x1b, kUp}},
+        DecodeCase{"altLetter", {"\x1bx"}, {kAlt | 'x'}},
+        DecodeCase{"cutSequenceAtTimeout", {"\x1b[1;"}, {kUnknownSequence}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Decoder, WaitsForTheRestOfASequence) {
+    KeyDecoder d;
+    std::vector<int> keys;
+    d.feed(reinterpret_cast<const unsigned char*>("\x1b["), 2, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(d.pending());
+    d.feed(reinterpret_cast<const unsigned char*>("D"), 1, keys);
+    EXPECT_EQ(keys, std::vector<int>{kLeft});
+    EXPECT_FALSE(d.pending());
+}
+
+TEST(Decoder, RunawaySequenceEndsAsOneKey) {
+    const std::string longOne = "\x1b[" + std::string(200, '1') + "~a";
+    EXPECT_EQ(decode({longOne}), (std::vector<int>{kUnknownSequence, 'a'}));
+}
+
+}  // namespace
+}  // namespace demo3d::display::term

@@ -1,0 +1,290 @@
+// The program in a real terminal: tmux runs it in a 160x50 pane, the test
+// types keys and sends signals, reads the pane, and checks the terminal is
+// given back as it was. Every wait polls with a timeout.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command; its standard output, and its status in `status`.
+std::string shell(const std::string& command, int* status = nullptr, bool quiet = true) {
+    std::string out;
+    FILE* p = ::popen((quiet ? command + " 2>/dev/null" : command).c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int st = ::pclose(p);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool eventually(const std::function<bool()>& ok, std::chrono::milliseconds timeout = 15s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return ok();
+}
+
+const char kTitle[] = "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO";
+const char kBegin[] = "Press any key to begin";
+const char kClosing[] = "MARKETING ANNOUNCEMENT";
+
+// One tmux server of our own (private socket), one pane with an interactive
+// shell, in which a script runs the program and notes what the test checks.
+class Pane {
+public:
+    explicit Pane(int cols = 160, int rows = 50) {
+        static int count = 0;
+        const std::string id = std::to_string(::getpid()) + "-" + std::to_string(++count);
+        dir_ = fs::temp_directory_path() / ("demo3d-tmux-" + id);
+        fs::create_directories(dir_);
+        tmux_ = "env -u TMUX " + quote(TMUX_PROGRAM) + " -L " + quote("demo3d-test-" + id) + " -f /dev/null";
+        std::ofstream(dir_ / "run.sh")
+            << "stty -g > " << quote((dir_ / "before").string()) << "\n"
+            << "sh -c 'echo $$ > \"$1\"; exec \"$2\" --backend terminal --seed 4660' _ "
+            << quote((dir_ / "pid").string()) << " " << quote(DEMO3D_BINARY) << "\n"
+            << "echo $? > " << quote((dir_ / "status.tmp").string()) << "\n"
+            << "stty -g > " << quote((dir_ / "after").string()) << "\n"
+            << "mv " << quote((dir_ / "status.tmp").string()) << " " << quote((dir_ / "status").string()) << "\n";
+        int st = 0;
+        shell(tmux_ + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s demo " +
+                  quote("env -u COLORTERM PS1='$ ' bash --norc --noprofile -i"),
+              &st);
+        started_ = st == 0;
+    }
+    ~Pane() {
+        shell(tmux_ + " kill-server");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    bool started() const { return started_; }
+
+    void type(const std::string& line) {
+        shell(tmux_ + " send-keys -t demo -l " + quote(line));
+        keys("Enter");
+    }
+    void keys(const std::string& names) { shell(tmux_ + " send-keys -t demo " + names); }
+    std::string tty() { return shell(tmux_ + " display -p -t demo '#{pane_tty}'"); }
+    void resize(int cols, int rows) {
+        shell(tmux_ + " resize-window -t demo -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    }
+    std::string screen() { return shell(tmux_ + " capture-pane -p -t demo"); }
+    bool shows(const std::string& text) {
+        return screen().find(text) != std::string::npos;
+    }
+    // "alternate cursor" as tmux sees the pane: "0 1" when given back.
+    std::string modes() { return shell(tmux_ + " display -p -t demo '#{alternate_on} #{cursor_flag}'"); }
+
+    void start() { type("bash " + quote((dir_ / "run.sh").string())); }
+    bool waitFor(const std::string& text) {
+        return eventually([&] { return shows(text); });
+    }
+    std::string pid() { return readFile(dir_ / "pid"); }
+    // The program's state letter in /proc (T: stopped), or 0.
+    char processState() {
+        const std::string stat = readFile("/proc/" + std::to_string(std::atoi(pid().c_str())) + "/stat");
+        const std::size_t paren = stat.rfind(')');
+        return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+    }
+    void signal(const char* name) {
+        const std::string p = pid();
+        ASSERT_FALSE(p.empty());
+        ::kill(std::stoi(p), name == std::string("TERM") ? SIGTERM : SIGHUP);
+    }
+    // The exit status once the program has ended, or -1.
+    int status() {
+        if (!eventually([&] { return fs::exists(dir_ / "status"); })) return -1;
+        return std::stoi(readFile(dir_ / "status"));
+    }
+    std::string before() { return readFile(dir_ / "before"); }
+    std::string after() { return readFile(dir_ / "after"); }
+    fs::path dir() const { return dir_; }
+
+    // The pane changes between two captures: the animation runs.
+    bool animates() {
+        const std::string first = screen();
+        return eventually([&] { return screen() != first; }, 5s);
+    }
+
+private:
+    fs::path dir_;
+    std::string tmux_;
+    bool started_ = false;
+};
+
+void expectGivenBack(Pane& pane) {
+    EXPECT_FALSE(pane.before().empty());
+    EXPECT_EQ(pane.after(), pane.before()) << "stty -g differs";
+    EXPECT_EQ(pane.modes(), "0 1\n") << "alternate screen left, cursor shown";
+}
+
+class Tmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(TMUX_PROGRAM).empty() || std::string(TMUX_PROGRAM).find("NOTFOUND") != std::string::npos)
+            GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(pane.started());
+        pane.start();
+    }
+    Pane pane;
+};
+
+TEST_F(Tmux, TitleAnimationClosingAndBack) {
+    ASSERT_TRUE(pane.waitFor(kTitle)) << pane.screen();
+    EXPECT_TRUE(pane.shows(kBegin));
+    // A cursor key sends three bytes; as one key it starts the animation and
+    // leaves nothing behind that would stop it at once.
+    pane.keys("Up");
+    ASSERT_TRUE(eventually([&] { return !pane.shows(kTitle); })) << pane.screen();
+    EXPECT_TRUE(pane.animates());
+    EXPECT_FALSE(pane.shows(kClosing));
+    pane.keys("x");
+    ASSERT_TRUE(pane.waitFor(kClosing)) << pane.screen();
+    EXPECT_TRUE(pane.shows("obtained by sending $12.95 to"));
+    pane.keys("Escape");  // a lone ESC is a key once nothing follows it
+    EXPECT_EQ(pane.status(), 0);
+    expectGivenBack(pane);
+}
+
+TEST_F(Tmux, ResizeRedrawsAtTheNewSize) {
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    // Half as wide: the title, at columns 60 to 100 before, is only whole
+    // again once drawn afresh for 80 columns.
+    pane.resize(80, 30);
+    ASSERT_TRUE(eventually([&] {
+        const std::string s = pane.screen();
+        return s.find(kTitle) != std::string::npos && s.find(kBegin) != std::string::npos;
+    })) << pane.screen();
+    pane.keys("a");
+    EXPECT_TRUE(pane.animates());
+    pane.keys("b");
+    ASSERT_TRUE(pane.waitFor(kClosing));
+    pane.keys("c");
+    EXPECT_EQ(pane.status(), 0);
+    expectGivenBack(pane);
+}
+
+TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    pane.keys("C-z");
+    ASSERT_TRUE(pane.waitFor("Stopped")) << pane.screen() << "state " << pane.processState() << "\n"
+                                         << shell("ps -o pid,ppid,stat,wchan:20,comm -t " + pane.tty());
+    EXPECT_EQ(pane.modes(), "0 1\n");
+    const std::string stopped = (pane.dir() / "stopped").string();
+    pane.type("stty -g > " + quote(stopped));
+    ASSERT_TRUE(eventually([&] { return !readFile(stopped).empty(); }));
+    EXPECT_EQ(readFile(stopped), pane.before()) << "modes while stopped";
+    // As a user would: fg once the program has really stopped.
+    ASSERT_TRUE(eventually([&] { return pane.processState() == 'T'; }));
+    pane.type("fg");
+    // The title page is still: only a full redraw can bring it back.
+    ASSERT_TRUE(pane.waitFor(kTitle)) << pane.screen();
+    EXPECT_TRUE(pane.shows(kBegin));
+    pane.keys("a");
+    EXPECT_TRUE(pane.animates());
+    pane.keys("b");
+    ASSERT_TRUE(pane.waitFor(kClosing));
+    pane.keys("c");
+    EXPECT_EQ(pane.status(), 0);
+    expectGivenBack(pane);
+}
+
+TEST(TerminalStartup, FailsWithoutATerminal) {
+    const fs::path err = fs::temp_directory_path() / ("demo3d-stderr-" + std::to_string(::getpid()));
+    int status = -1;
+    // Standard output is the pipe here, standard input /dev/null.
+    const std::string out =
+        shell(quote(DEMO3D_BINARY) + " --backend terminal </dev/null 2>" + quote(err.string()), &status, false);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "This program requires EGA or VGA graphics\n");
+    EXPECT_NE(readFile(err).find("not a terminal"), std::string::npos) << readFile(err);
+    fs::remove(err);
+}
+
+TEST(TerminalStartup, FailsOnATerminalTooSmall) {
+    if (std::string(TMUX_PROGRAM).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "no tmux";
+    Pane pane(100, 11);
+    ASSERT_TRUE(pane.started());
+    pane.start();
+    EXPECT_EQ(pane.status(), 1);
+    EXPECT_TRUE(pane.shows("This program requires EGA or VGA graphics")) << pane.screen();
+    EXPECT_TRUE(pane.shows("fewer than 40x12")) << pane.screen();
+    expectGivenBack(pane);
+}
+
+enum class Phase { title, animation, closing };
+
+struct StopCase {
+    const char* name;
+    Phase phase;
+    const char* how;  // C-c through the terminal, else the signal sent to the program
+    int status;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class Stops : public Tmux, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(Stops, EndAtOnceAndGiveTheTerminalBack) {
+    const StopCase& c = GetParam();
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    if (c.phase != Phase::title) {
+        pane.keys("a");
+        ASSERT_TRUE(pane.animates());
+    }
+    if (c.phase == Phase::closing) {
+        pane.keys("b");
+        ASSERT_TRUE(pane.waitFor(kClosing));
+    }
+    if (std::string(c.how) == "C-c") {
+        pane.keys("C-c");
+    } else {
+        pane.signal(c.how);
+    }
+    EXPECT_EQ(pane.status(), c.status);
+    expectGivenBack(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Stops,
+                         ::testing::Values(StopCase{"CtrlCTitle", Phase::title, "C-c", 130},
+                                           StopCase{"CtrlCAnimation", Phase::animation, "C-c", 130},
+                                           StopCase{"CtrlCClosing", Phase::closing, "C-c", 130},
+                                           StopCase{"TermTitle", Phase::title, "TERM", 143},
+                                           StopCase{"TermAnimation", Phase::animation, "TERM", 143},
+                                           StopCase{"TermClosing", Phase::closing, "TERM", 143},
+                                           StopCase{"HupTitle", Phase::title, "HUP", 129},
+                                           StopCase{"HupAnimation", Phase::animation, "HUP", 129},
+                                           StopCase{"HupClosing", Phase::closing, "HUP", 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
