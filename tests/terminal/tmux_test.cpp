@@ -197,15 +197,15 @@ TEST_F(Tmux, ResizeRedrawsAtTheNewSize) {
 TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
     ASSERT_TRUE(pane.waitFor(kTitle));
     pane.keys("C-z");
-    ASSERT_TRUE(pane.waitFor("Stopped")) << pane.screen() << "state " << pane.processState() << "\n"
-                                         << shell("ps -o pid,ppid,stat,wchan:20,comm -t " + pane.tty());
-    EXPECT_EQ(pane.modes(), "0 1\n");
+    // The shell may say "Stopped" before the program has left the alternate
+    // screen (the script around it stops at once), so wait for the state itself.
+    ASSERT_TRUE(eventually([&] { return pane.processState() == 'T' && pane.modes() == "0 1\n"; }))
+        << pane.screen() << "state " << pane.processState() << "\n"
+        << shell("ps -o pid,ppid,stat,wchan:20,comm -t " + pane.tty());
     const std::string stopped = (pane.dir() / "stopped").string();
     pane.type("stty -g > " + quote(stopped));
     ASSERT_TRUE(eventually([&] { return !readFile(stopped).empty(); }));
     EXPECT_EQ(readFile(stopped), pane.before()) << "modes while stopped";
-    // As a user would: fg once the program has really stopped.
-    ASSERT_TRUE(eventually([&] { return pane.processState() == 'T'; }));
     pane.type("fg");
     // The title page is still: only a full redraw can bring it back.
     ASSERT_TRUE(pane.waitFor(kTitle)) << pane.screen();
