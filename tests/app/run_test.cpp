@@ -68,7 +68,7 @@ TEST(WholeRun, SameSeedSameRunOtherSeedOtherRun) {
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.pages, b.pages);
     EXPECT_NE(a.frames.at(60), c.frames.at(60));
-    EXPECT_EQ(a.pages[0], c.pages[0]);  // the title page does not depend on the seed
+    EXPECT_EQ(a.pages[0], c.pages[0]);  // the title page is the same whatever the random numbers
 }
 
 TEST(WholeRun, LongRunThroughManyRefillsAndStarRestarts) {
