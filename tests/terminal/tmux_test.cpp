@@ -148,6 +148,17 @@ void expectGivenBack(Pane& pane) {
     EXPECT_EQ(pane.modes(), "0 1\n") << "alternate screen left, cursor shown";
 }
 
+// From the title page on: a key to animate, one for the closing page, one to end.
+void runToTheEnd(Pane& pane) {
+    pane.keys("a");
+    EXPECT_TRUE(pane.animates());
+    pane.keys("b");
+    ASSERT_TRUE(pane.waitFor(kClosing));
+    pane.keys("c");
+    EXPECT_EQ(pane.status(), 0);
+    expectGivenBack(pane);
+}
+
 class Tmux : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,13 +196,7 @@ TEST_F(Tmux, ResizeRedrawsAtTheNewSize) {
         const std::string s = pane.screen();
         return s.find(kTitle) != std::string::npos && s.find(kBegin) != std::string::npos;
     })) << pane.screen();
-    pane.keys("a");
-    EXPECT_TRUE(pane.animates());
-    pane.keys("b");
-    ASSERT_TRUE(pane.waitFor(kClosing));
-    pane.keys("c");
-    EXPECT_EQ(pane.status(), 0);
-    expectGivenBack(pane);
+    runToTheEnd(pane);
 }
 
 TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
@@ -210,13 +215,7 @@ TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
     // The title page is still: only a full redraw can bring it back.
     ASSERT_TRUE(pane.waitFor(kTitle)) << pane.screen();
     EXPECT_TRUE(pane.shows(kBegin));
-    pane.keys("a");
-    EXPECT_TRUE(pane.animates());
-    pane.keys("b");
-    ASSERT_TRUE(pane.waitFor(kClosing));
-    pane.keys("c");
-    EXPECT_EQ(pane.status(), 0);
-    expectGivenBack(pane);
+    runToTheEnd(pane);
 }
 
 TEST(TerminalStartup, FailsWithoutATerminal) {
