@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libgif-dev libchafa-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  tmux xvfb xdotool imagemagick gifsicle cmatrix
+  tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
 )
 
 missing=()

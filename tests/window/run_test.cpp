@@ -160,6 +160,30 @@ TEST_F(WindowRun, WindowSizeAndPixelsFollowScaleAndShape) {
     }
 }
 
+// Fullscreen is the window manager's to grant: with one, the picture fills the
+// screen at the largest whole scale, with black bars for the rest.
+TEST_F(WindowRun, FullscreenFillsTheScreenLetterboxed) {
+    if (!installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
+    Child wm({"openbox", "--sm-disable"}, environment({"DISPLAY=" + x_->display()}), "");
+    for (int i = 0; i < 250 && !client_->windowManagerRunning(); ++i) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(client_->windowManagerRunning());
+    ASSERT_NO_FATAL_FAILURE(start({"--fullscreen"}, false));
+    const Image title = capture("t.png");
+    // 1280x1024 holds 640x480 twice over, 960 rows high: 32 black rows above and below.
+    Image want{1280, 1024, std::vector<std::uint32_t>(1280 * 1024, 0)};
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x) want.rgb[(y + 32) * 1280 + x] = title.rgb[(y / 2) * title.w + x / 2];
+    std::optional<Image> got;
+    for (int i = 0; i < 100 && !(got && *got == want); ++i) {
+        got = client_->shot(client_->root());
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == want) << "the screen is not the title page letterboxed at scale 2";
+    kill(child_->pid(), SIGTERM);
+    EXPECT_EQ(child_->waitExit(2s), 143);
+}
+
 enum class Phase { title, animation, final };
 enum class End { close, sigterm, sigint };
 

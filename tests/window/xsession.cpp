@@ -135,7 +135,7 @@ Child::Child(const std::vector<std::string>& args, const std::vector<std::string
         dup2(err, 2);
         auto a = argv(args);
         auto e = argv(env);
-        execve(a[0], a.data(), e.data());
+        execvpe(a[0], a.data(), e.data());
         _exit(127);
     }
 }
@@ -170,30 +170,56 @@ XClient::~XClient() {
     if (dpy_) XCloseDisplay(X(dpy_));
 }
 
+namespace {
+
+// A window manager puts each window into a frame of its own: look below the top level too.
+Window findByTitle(Display* d, Window under, const std::string& title, int depth) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, under, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (title == name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found && depth > 0) found = findByTitle(d, children[i], title, depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace
+
 unsigned long XClient::findWindow(const std::string& title, milliseconds limit) {
     if (!dpy_) return 0;
     Display* d = X(dpy_);
     const auto until = Clock::now() + limit;
     do {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(d, children[i], &name) && name) {
-                    if (title == name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-                        found = children[i];
-                    XFree(name);
-                }
-            }
-            if (children) XFree(children);
-        }
-        if (found) return found;
+        if (Window found = findByTitle(d, DefaultRootWindow(d), title, 2)) return found;
         std::this_thread::sleep_for(milliseconds(20));
     } while (Clock::now() < until);
     return 0;
+}
+
+unsigned long XClient::root() const { return dpy_ ? DefaultRootWindow(X(dpy_)) : 0; }
+
+bool XClient::windowManagerRunning() {
+    if (!dpy_) return false;
+    Display* d = X(dpy_);
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       items == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 std::optional<Image> XClient::shot(unsigned long window) {

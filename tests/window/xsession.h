@@ -76,6 +76,9 @@ public:
     // The mapped top-level window with this title, waiting for it up to `limit`.
     unsigned long findWindow(const std::string& title, milliseconds limit);
     std::optional<Image> shot(unsigned long window);
+    unsigned long root() const;
+    // A window manager (one that says so on the root window) has taken over.
+    bool windowManagerRunning();
     // The window manager's close: WM_DELETE_WINDOW.
     void close(unsigned long window);
     // Focus to the window, then a real key press through xdotool.
