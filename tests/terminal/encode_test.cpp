@@ -3,7 +3,11 @@
 #include "screens/display/terminal/encode.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,43 @@ TEST(Probe, ReadsTheReplies) {
     EXPECT_FALSE(insideMultiplexer(nullptr, "xterm-256color"));
 }
 
+std::string unbase64(const std::string& in) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int have = 0;
+    for (char c : in) {
+        const std::size_t v = digits.find(c);
+        if (v == std::string::npos) continue;  // padding
+        bits = (bits << 6) | static_cast<unsigned>(v);
+        have += 6;
+        if (have >= 8) {
+            have -= 8;
+            out.push_back(static_cast<char>(bits >> have & 0xFF));
+        }
+    }
+    return out;
+}
+
+TEST(Kitty, PayloadIsThePictureCompressed) {
+    std::vector<std::uint8_t> rgb(40 * 30 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    std::string out;
+    encodeKittyImage(rgb.data(), 40, 30, 8, 4, out);
+    std::string payload;
+    for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+        const std::size_t semi = out.find(';', at), end = out.find("\x1b\\", at);
+        payload += out.substr(semi + 1, end - semi - 1);
+        at = end;
+    }
+    const std::string packed = unbase64(payload);
+    std::vector<std::uint8_t> back(rgb.size());
+    uLongf size = back.size();
+    ASSERT_EQ(uncompress(back.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
+    EXPECT_EQ(size, rgb.size());
+    EXPECT_EQ(back, rgb);
+}
+
 TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
     // Noise compresses badly: several chunks.
     std::vector<std::uint8_t> rgb(64 * 64 * 3);
@@ -224,6 +265,96 @@ TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
         EXPECT_NE(chunks[i].find(last ? "m=0;" : "m=1;"), std::string::npos) << i;
         if (i > 0) EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
     }
+}
+
+// Just enough of a sixel decoder to see what a terminal would show.
+struct SixelImage {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * w + x]; }
+};
+
+SixelImage decodeSixel(const std::string& out) {
+    SixelImage img;
+    const std::size_t q = out.find('q', out.find("\x1bP"));
+    const std::size_t end = out.find("\x1b\\", q);
+    std::size_t i = q + 1;
+    auto number = [&] {
+        int n = 0;
+        while (i < end && std::isdigit(static_cast<unsigned char>(out[i]))) n = n * 10 + (out[i++] - '0');
+        return n;
+    };
+    std::map<int, std::uint32_t> palette;
+    int colour = 0, x = 0, band = 0;
+    while (i < end) {
+        const char c = out[i];
+        if (c == '"') {  // raster attributes: aspect, aspect, width, height
+            ++i;
+            std::vector<int> v;
+            while (i < end && (std::isdigit(static_cast<unsigned char>(out[i])) || out[i] == ';')) {
+                if (out[i] == ';') ++i;
+                v.push_back(number());
+            }
+            if (v.size() == 4) {
+                img.w = v[2];
+                img.h = v[3];
+                img.rgb.assign(static_cast<std::size_t>(img.w) * img.h, 0);
+            }
+        } else if (c == '#') {
+            ++i;
+            colour = number();
+            if (i < end && out[i] == ';') {
+                ++i;
+                number();  // colour system: 2, RGB in percent
+                std::uint32_t v = 0;
+                for (int k = 0; k < 3; ++k) {
+                    ++i;
+                    v = (v << 8) | static_cast<std::uint32_t>((number() * 255 + 50) / 100);
+                }
+                palette[colour] = v;
+            }
+        } else if (c == '$' || c == '-') {
+            x = 0;
+            band += c == '-';
+            ++i;
+        } else {
+            int repeat = 1;
+            if (c == '!') {
+                ++i;
+                repeat = number();
+            }
+            const int bits = out[i++] - 63;
+            for (int r = 0; r < repeat; ++r, ++x)
+                for (int b = 0; b < 6; ++b) {
+                    const int y = band * 6 + b;
+                    if ((bits >> b & 1) && x < img.w && y < img.h) img.rgb[static_cast<std::size_t>(y) * img.w + x] = palette[colour];
+                }
+        }
+    }
+    return img;
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 12) return false;
+    }
+    return true;
+}
+
+TEST(Sixel, LonePixelsKeepTheirColours) {
+    // 80x24 cells of 10x20 pixels: the picture fits at 640x480, one to one.
+    Framebuffer fb(640, 480);
+    for (int c = 1; c < 16; ++c) fb.set(40 * c, 50, static_cast<std::uint8_t>(c));  // stars
+    drawLine(fb, 0, 100, 639, 100, 15);
+    auto painter = makeSixelPainter(ColorDepth::indexed256);
+    std::string out;
+    painter->paint(fb, TermSize{80, 24, 10, 20}, out);
+    const SixelImage img = decodeSixel(out);
+    ASSERT_EQ(img.w, 640);
+    ASSERT_EQ(img.h, 480);
+    for (int c = 1; c < 16; ++c) EXPECT_TRUE(near(img.at(40 * c, 50), kPalette[c])) << "colour " << c << ": " << std::hex << img.at(40 * c, 50);
+    EXPECT_TRUE(near(img.at(320, 100), 0xFFFFFF));
+    EXPECT_EQ(img.at(320, 300), 0u);
 }
 
 TEST(Sixel, PainterSendsOneImageAndTheTexts) {

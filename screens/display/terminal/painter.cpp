@@ -117,6 +117,9 @@ protected:
             chafa_canvas_config_set_geometry(config, layout.width, layout.height);
             chafa_canvas_config_set_cell_geometry(config, cw, ch);
             chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+            // A palette made for each picture merges lone pixels (stars) into
+            // wrong hues; the fixed one holds all sixteen colours closely.
+            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
             canvas_ = chafa_canvas_new(config);
             chafa_canvas_config_unref(config);
             canvasCols_ = layout.width;
