@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screens/display/signals.h"
@@ -22,7 +23,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Longest a wait sleeps before it looks at the stop signals again.
+// Longest a wait sleeps before it looks at events and stop signals again.
 constexpr milliseconds kSlice{10};
 
 Time monotonicNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
@@ -285,31 +286,29 @@ void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
         if (stopSignal() != 0) return;
         const Time left = deadline - now();
         if (left <= Time::zero()) return;
-        // SDL waits in whole milliseconds and may overrun one; the last
-        // stretch is slept exactly on the monotonic clock.
-        if (left < milliseconds(2)) {
-            sleepUntil(deadline);
-            return;
-        }
-        const auto ms = std::min<std::int64_t>(std::chrono::duration_cast<milliseconds>(left).count() - 1,
-                                               kSlice.count());
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e, keys);
+        // Sleep in short slices and look at the events between them. SDL's own
+        // timed wait would have it send wake-up events to the window from a
+        // second X connection, which can arrive after the window is destroyed
+        // and end the process in Xlib's error handler.
+        sleepUntil(std::min(deadline, now() + kSlice));
     }
 }
 
 void WindowBackend::close() {
+    // Everything is marked gone before SDL is called: should SDL end the
+    // process on the way (Xlib does on an X error), the destructor that runs
+    // then must not free it all again.
     last_ = nullptr;
-    if (stream_) SDL_DestroyTexture(stream_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    stream_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
-    if (sdlUp_) {
+    SDL_Texture* stream = std::exchange(stream_, nullptr);
+    SDL_Renderer* renderer = std::exchange(renderer_, nullptr);
+    SDL_Window* window = std::exchange(window_, nullptr);
+    const bool sdlUp = std::exchange(sdlUp_, false);
+    if (stream) SDL_DestroyTexture(stream);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (sdlUp) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
-        sdlUp_ = false;
     }
 }
 
