@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
     try {
         status = program(o.seed);
     } catch (const ProgramEnd& end) {
-        status = end.status;
-        if (status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());
+        // Nothing was shown: no capture or recording is owed.
+        if (end.status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());
+        display::shutdownHost();
+        return end.status;
     } catch (const display::HostStop& stop) {
         status = stop.status;
         cutShort = true;

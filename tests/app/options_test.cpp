@@ -55,13 +55,19 @@ TEST(CommandLine, HelpAndVersion) {
 }
 
 TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
-    // No display, no terminal (stdin is /dev/null): nothing can start.
-    for (const char* args : {"", "--backend window"}) {
+    // No display, no terminal (stdin is /dev/null): nothing can start, and
+    // outputs asked for leave nothing behind and add no complaint of their own.
+    const std::string dir = testing::makeTempDir("nographics");
+    const std::string outputs = " --record " + dir + "/r.gif --capture title=" + dir + "/t.png";
+    for (const std::string args : {std::string(), std::string("--backend window"), outputs}) {
         const testing::ProgramOutput r = runProgram(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_EQ(r.out, "This program requires EGA or VGA graphics\n") << args;
-        EXPECT_NE(r.err.find("demo3d: graphics could not start: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("demo3d: graphics could not start: "), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
