@@ -62,11 +62,7 @@ TEST(Graphics, OffScreenDrawingIsIgnored) {
 }
 
 TEST(Graphics, ResultIsReadOnce) {
-    display::resetHost();
-    display::HostSettings settings;
-    settings.kind = display::BackendKind::window;
-    display::configureHost(settings);
-    ::unsetenv("DISPLAY");
+    testing::hostWithoutDisplay();
     int driver = DETECT, mode;
     initgraph(&driver, &mode, ".\\drivers");
     EXPECT_LT(graphresult(), 0);

@@ -20,13 +20,8 @@ TEST(Startup, DetectsVgaOrEga) {
 }
 
 TEST(Startup, NoBackendMeansNoGraphics) {
-    display::resetHost();
-    display::HostSettings settings;
-    settings.kind = display::BackendKind::window;
-    display::configureHost(settings);
     // Whatever this build has, a window without a display cannot open.
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
+    testing::hostWithoutDisplay();
     EXPECT_EQ(setgraph(), -1);
     EXPECT_FALSE(display::startupFailure().empty());
     EXPECT_THROW(setupgraphics(), ProgramEnd);

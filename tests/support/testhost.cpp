@@ -1,5 +1,7 @@
 #include "tests/support/testhost.h"
 
+#include <cstdlib>
+
 #include "app/random.h"
 #include "scene/state.h"
 #include "screens/startup.h"
@@ -17,6 +19,16 @@ ScriptedBackend* freshHost(bool ega) {
     ScriptedBackend* raw = backend.get();
     display::useBackend(std::move(backend));
     return raw;
+}
+
+void hostWithoutDisplay() {
+    resetscene();
+    display::resetHost();
+    display::HostSettings settings;
+    settings.kind = display::BackendKind::window;
+    display::configureHost(settings);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
 }
 
 ScriptedBackend* startGraphics(bool ega) {

@@ -51,6 +51,10 @@ private:
 // Zero scene, fresh host on a ScriptedBackend (returned, owned by the host).
 ScriptedBackend* freshHost(bool ega = false);
 
+// A fresh host that asks for a window where there is no display: every
+// start of graphics fails.
+void hostWithoutDisplay();
+
 // freshHost, then graphics started and the start values set, as the program
 // does before its title page.
 ScriptedBackend* startGraphics(bool ega = false);
