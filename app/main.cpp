@@ -1,19 +1,14 @@
 // demo3d: reads the command line, sets up the host and its outputs, runs the
 // program, and turns every way it can end into one message and exit status.
-#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/options.h"
 #include "app/program.h"
 #include "screens/display/backend.h"
-#include "screens/display/capture/capture.h"
-#include "screens/display/capture/gif/recorder.h"
-#include "screens/display/capture/outfile.h"
 #include "screens/display/host.h"
+#include "screens/display/output.h"
 #include "screens/display/signals.h"
 #include "screens/startup.h"
 
@@ -24,37 +19,11 @@ constexpr int kStatusOutputFailed = 3;
 
 void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_str()); }
 
-std::vector<demo3d::display::CapturePoint> capturePoints(const demo3d::Options& o) {
-    using demo3d::CaptureRequest;
-    using demo3d::display::Wait;
-    std::vector<demo3d::display::CapturePoint> points;
-    for (const CaptureRequest& c : o.captures) {
-        switch (c.when) {
-            case CaptureRequest::When::title:
-                points.push_back({Wait::key, 1, c.path, "title"});
-                break;
-            case CaptureRequest::When::final:
-                points.push_back({Wait::key, 3, c.path, "final"});
-                break;
-            case CaptureRequest::When::frame:
-                points.push_back({Wait::delay, c.frame, c.path, std::to_string(c.frame)});
-                break;
-        }
-    }
-    return points;
-}
-
-// Pages wait for a key; headless answers at once, so its pages are held instead.
-demo3d::display::Time pageHold(const demo3d::Options& o) {
-    if (o.host.kind != demo3d::display::BackendKind::headless) return demo3d::display::Time{0};
-    return std::chrono::duration_cast<demo3d::display::Time>(std::chrono::duration<double>(o.pageHold));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace demo3d;
-    const OptionsResult parsed = parseOptions(argc, argv);
+    OptionsResult parsed = parseOptions(argc, argv);
     if (parsed.outcome == OptionsResult::Outcome::exitOk) {
         std::fputs(parsed.message.c_str(), stdout);
         return 0;
@@ -63,29 +32,18 @@ int main(int argc, char** argv) {
         say(parsed.message);
         return kStatusBadInput;
     }
-    const Options& o = parsed.options;
-    for (const CaptureRequest& c : o.captures) {
+    Options& o = parsed.options;
+    for (auto& output : o.outputs) {
         std::string why;
-        if (!display::checkWritable(c.path, why)) {
-            say("cannot write capture: " + why);
-            return kStatusBadInput;
-        }
-    }
-    std::optional<display::GifRecorder> recorder;
-    if (!o.record.empty()) {
-        std::string why;
-        recorder.emplace(o.record, pageHold(o));
-        if (!recorder->open(why)) {
-            say("cannot record: " + why);
+        if (!output->prepare(why)) {
+            say(why);
             return kStatusBadInput;
         }
     }
 
     display::configureHost(o.host);
     display::keyAtPoll(o.frames);
-    display::CaptureObserver captures(capturePoints(o));
-    display::addObserver(&captures);
-    if (recorder) display::addObserver(&*recorder);
+    for (auto& output : o.outputs) display::addObserver(output.get());
     display::installStopSignals();
 
     int status = 0;
@@ -108,18 +66,11 @@ int main(int argc, char** argv) {
     }
     display::shutdownHost();
 
-    std::vector<std::string> failures = captures.failures();
-    if (recorder) {
-        for (std::string& line : recorder->problems()) failures.push_back(std::move(line));
-    }
-    for (const std::string& line : failures) {
-        say(line);
-        if (status == 0) status = kStatusOutputFailed;
-    }
-    // A run the user ended early owes no captures of what it never reached.
-    for (const std::string& line : captures.missing()) {
-        say(line);
-        if (status == 0 && !cutShort) status = kStatusOutputFailed;
+    for (const auto& output : o.outputs) {
+        for (const display::Problem& p : output->problems(cutShort)) {
+            say(p.what);
+            if (p.failure && status == 0) status = kStatusOutputFailed;
+        }
     }
     return status;
 }

@@ -2,7 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <map>
+#include <algorithm>
+#include <chrono>
 
 namespace demo3d {
 
@@ -39,6 +40,25 @@ std::string numberError(const std::string& option, const std::string& text, long
     return "";
 }
 
+// "window, then terminal": what auto tries, in order.
+std::string automaticOrder() {
+    std::string order;
+    for (const display::BackendType* type : display::backendTypes())
+        if (type->automatic) order += std::string(order.empty() ? "" : ", then ") + type->name;
+    return order;
+}
+
+// One line a backend, for the help's footer.
+std::string backendHelp() {
+    std::string text = "Backends:\n";
+    for (const display::BackendType* type : display::backendTypes()) {
+        std::string name = type->name;
+        name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
+        text += "  " + name + type->help + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 OptionsResult parseOptions(int argc, const char* const* argv) {
@@ -48,24 +68,21 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     CLI::App app{"demo3d: three-dimensional wireframe objects in flight, with a star field.", "demo3d"};
     app.set_version_flag("--version", std::string("demo3d ") + DEMO3D_VERSION);
     app.get_formatter()->column_width(30);
-    app.footer(
-        "Keys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
-        "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-        "3 an output file could not be written, 128+N ended by signal N.");
+    app.footer(backendHelp() +
+               "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
+               "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
+               "3 an output file could not be written, 128+N ended by signal N.");
 
-    std::string backend = "auto";
+    std::vector<std::string> backends = {"auto"};
+    for (const display::BackendType* type : display::backendTypes()) backends.emplace_back(type->name);
     std::string seed, frames, pageHold;
-    std::vector<std::string> captures;
     std::string termGraphics = "auto";
     std::string scale;
-    app.add_option("--backend", backend, "Where to show the demo: auto, headless, terminal or window")
-        ->check(CLI::IsMember({"auto", "headless", "terminal", "window"}));
+    app.add_option("--backend", o.host.backend, "Where to show the demo; auto (the default) tries " + automaticOrder())
+        ->check(CLI::IsMember(backends));
     app.add_option("--seed", seed, "Start the random numbers from S (0 to 65535) instead of the clock")
         ->type_name("S");
     app.add_option("--frames", frames, "End the animation after frame N (headless: 400)")->type_name("N");
-    app.add_option("--capture", captures, "Write the screen to a PNG: WHEN is title, final or a frame number")
-        ->type_name("WHEN=FILE")
-        ->allow_extra_args(false);
     app.add_flag("--ega", o.host.ega, "Be an EGA display: 640x350 instead of 640x480");
     app.add_option("--term-graphics", termGraphics, "Terminal pictures: auto, symbols, sixel or kitty")
         ->check(CLI::IsMember({"auto", "symbols", "sixel", "kitty"}));
@@ -73,7 +90,17 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         ->type_name("N");
     app.add_flag("--fullscreen", o.host.fullscreen, "Window: fill the screen, keeping the picture's shape");
     app.add_flag("--square-pixels", o.host.squarePixels, "Window: show 640x350 with square pixels, not at 4:3");
-    app.add_option("--record", o.record, "Record the whole run as an animated GIF")->type_name("FILE.gif");
+    const auto outputs = display::outputTypes();
+    std::vector<std::vector<std::string>> outputValues(outputs.size());
+    std::vector<std::string> outputValue(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const display::OutputType& type = *outputs[i];
+        if (type.repeatable) {
+            app.add_option(type.option, outputValues[i], type.help)->type_name(type.valueName)->allow_extra_args(false);
+        } else {
+            app.add_option(type.option, outputValue[i], type.help)->type_name(type.valueName);
+        }
+    }
     app.add_option("--page-hold", pageHold, "Headless recording: seconds each page is shown (0 to 60, default 3)")
         ->type_name("SECONDS");
 
@@ -96,17 +123,12 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     auto fail = [&](std::string message) {
         result.outcome = OptionsResult::Outcome::badInput;
         result.message = std::move(message);
-        return result;
+        return std::move(result);
     };
 
-    static const std::map<std::string, display::BackendKind> kinds = {
-        {"auto", display::BackendKind::automatic},
-        {"headless", display::BackendKind::headless},
-        {"terminal", display::BackendKind::terminal},
-        {"window", display::BackendKind::window},
-    };
-    o.host.kind = kinds.at(backend);
     o.host.termGraphics = termGraphics;
+    const display::BackendType* chosen = display::findBackendType(o.host.backend);
+    const bool virtualClock = chosen && chosen->virtualClock;
 
     long value = 0;
     if (app.count("--seed")) {
@@ -117,44 +139,32 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     if (app.count("--frames")) {
         if (auto e = numberError("--frames", frames, 1, 1000000000); !e.empty()) return fail(e);
         parseWhole(frames, o.frames);
-    } else if (o.host.kind == display::BackendKind::headless) {
-        o.frames = 400;
+    } else if (virtualClock) {
+        o.frames = 400;  // nobody is there to press a key
     }
     if (app.count("--scale")) {
         if (auto e = numberError("--scale", scale, 1, 16); !e.empty()) return fail(e);
         parseWhole(scale, value);
         o.host.scale = static_cast<int>(value);
     }
+    double hold = 3;
     if (app.count("--page-hold")) {
-        double hold = 0;
         if (!parseSeconds(pageHold, hold) || hold > 60) {
             return fail("--page-hold needs seconds from 0 to 60, not '" + pageHold + "'");
         }
-        o.pageHold = hold;
     }
 
-    for (const std::string& c : captures) {
-        const auto eq = c.find('=');
-        if (eq == std::string::npos || eq + 1 == c.size()) {
-            return fail("--capture needs WHEN=FILE, not '" + c + "'");
-        }
-        const std::string when = c.substr(0, eq);
-        CaptureRequest request{CaptureRequest::When::title, 0, c.substr(eq + 1)};
-        if (when == "title") {
-            request.when = CaptureRequest::When::title;
-        } else if (when == "final") {
-            request.when = CaptureRequest::When::final;
-        } else {
-            long k = 0;
-            const long last = o.frames > 0 ? o.frames : 1000000000;
-            if (!parseWhole(when, k) || k < 1 || k > last) {
-                return fail("--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) +
-                            ", not '" + when + "'");
-            }
-            request.when = CaptureRequest::When::frame;
-            request.frame = k;
-        }
-        o.captures.push_back(request);
+    // Pages wait for a key; where waits take no time, their pages are held instead.
+    display::RunPlan plan;
+    plan.frames = o.frames;
+    if (virtualClock) plan.pageHold = std::chrono::duration_cast<display::Time>(std::chrono::duration<double>(hold));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!outputs[i]->repeatable && app.count(outputs[i]->option)) outputValues[i] = {outputValue[i]};
+        if (outputValues[i].empty()) continue;
+        std::string why;
+        auto output = outputs[i]->make(outputValues[i], plan, why);
+        if (!output) return fail(why);
+        o.outputs.push_back(std::move(output));
     }
     return result;
 }

@@ -2,27 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "screens/display/backend.h"
+#include "screens/display/output.h"
 
 namespace demo3d {
-
-struct CaptureRequest {
-    enum class When { title, final, frame } when;
-    long frame = 0;  // for When::frame, 1..frames
-    std::string path;
-};
 
 struct Options {
     display::HostSettings host;
     std::optional<std::uint16_t> seed;
     long frames = 0;  // 0: until a key
-    std::vector<CaptureRequest> captures;
-    std::string record;  // GIF path, empty for none
-    double pageHold = 3;
+    // What the run writes, one for each kind asked for; nothing is opened yet.
+    std::vector<std::unique_ptr<display::Output>> outputs;
 };
 
 struct OptionsResult {

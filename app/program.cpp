@@ -1,13 +1,12 @@
 #include "app/program.h"
 
 #include "app/frameloop.h"
-
-#include "app/random.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "geometry/translations.h"
 #include "render/drawing.h"
 #include "render/projection.h"
+#include "scene/random.h"
 #include "scene/state.h"
 #include "screens/display/console.h"
 #include "screens/display/graphics.h"
@@ -19,41 +18,41 @@
 namespace demo3d {
 
 void setupobjects() {
-    for (int a = 1; a <= numobjects; ++a) {
-        object[a] = initobject(object[a]);
-        object[a] = calcobject(object[a]);
-        rotate1[a] = static_cast<float>(random(15));
+    for (int a = 1; a <= scene.numobjects; ++a) {
+        scene.object[a] = initobject(scene.object[a]);
+        scene.object[a] = calcobject(scene.object[a]);
+        scene.rotate1[a] = static_cast<float>(random(15));
     }
 }
 
-bool tooclose(const obj& object) { return double{object.center.z} > double{eye.z} - 15; }
+bool tooclose(const obj& object) { return double{object.center.z} > double{scene.eye.z} - 15; }
 
 void recycle(int a) {
-    eraseobject(object[a]);
-    object[a] = calcobject(object[a]);
-    eraseobject(object[a]);
-    object[a] = initobject(object[a]);
+    eraseobject(scene.object[a]);
+    scene.object[a] = calcobject(scene.object[a]);
+    eraseobject(scene.object[a]);
+    scene.object[a] = initobject(scene.object[a]);
 }
 
 void frame() {
-    for (int a = 1; a <= numobjects; ++a) {
-        object[a] = moveforward(object[a]);
-        rotate = static_cast<float>(double{rotate1[a]} / 50);
-        object[a] = rotatezpos(object[a]);
-        object[a] = rotateyneg(object[a]);
-        if (tooclose(object[a])) recycle(a);
+    for (int a = 1; a <= scene.numobjects; ++a) {
+        scene.object[a] = moveforward(scene.object[a]);
+        scene.rotate = static_cast<float>(double{scene.rotate1[a]} / 50);
+        scene.object[a] = rotatezpos(scene.object[a]);
+        scene.object[a] = rotateyneg(scene.object[a]);
+        if (tooclose(scene.object[a])) recycle(a);
     }
-    for (int a = 1; a <= numobjects; ++a) {
-        object[a] = calcobject(object[a]);
-        eraseobject(object[a]);
-        drawobject(object[a]);
+    for (int a = 1; a <= scene.numobjects; ++a) {
+        scene.object[a] = calcobject(scene.object[a]);
+        eraseobject(scene.object[a]);
+        drawobject(scene.object[a]);
     }
     const int d = random(200) + 1;
     initstar(d);
     movestars();
     if (kbhit()) {
         getch();
-        run = 0;
+        scene.run = 0;
     }
     delay(25);
 }
@@ -68,7 +67,7 @@ int program(std::optional<std::uint16_t> seed) {
     initvars();
     intropage();
     setupobjects();
-    while (run == 1) frame();
+    while (scene.run == 1) frame();
     finalpage();
     closegraph();
     textmode(-1);

@@ -1,6 +1,6 @@
 #include "geometry/builders.h"
 
-#include "app/random.h"
+#include "scene/random.h"
 
 namespace demo3d {
 

@@ -20,7 +20,7 @@ obj turn(obj object, float point::*first, float point::*second, double sign) {
         const float v = static_cast<float>(double{p.*second} - c2);
         const float r = static_cast<float>(std::sqrt(double{u} * u + double{v} * v));
         float theta = static_cast<float>(std::atan2(double{v}, double{u}));
-        theta = static_cast<float>(double{theta} + sign * double{rotate});
+        theta = static_cast<float>(double{theta} + sign * double{scene.rotate});
         p.*first = static_cast<float>(double{r} * std::cos(double{theta}) + c1);
         p.*second = static_cast<float>(double{r} * std::sin(double{theta}) + c2);
     }

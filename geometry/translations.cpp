@@ -16,11 +16,11 @@ obj shift(obj object, float point::*axis, double by) {
 
 }  // namespace
 
-obj moveup(obj object) { return shift(object, &point::y, double{move}); }
-obj movedown(obj object) { return shift(object, &point::y, -double{move}); }
-obj moveleft(obj object) { return shift(object, &point::x, -double{move}); }
-obj moveright(obj object) { return shift(object, &point::x, double{move}); }
-obj moveforward(obj object) { return shift(object, &point::z, double{move}); }
-obj movebackward(obj object) { return shift(object, &point::z, -double{move}); }
+obj moveup(obj object) { return shift(object, &point::y, double{scene.move}); }
+obj movedown(obj object) { return shift(object, &point::y, -double{scene.move}); }
+obj moveleft(obj object) { return shift(object, &point::x, -double{scene.move}); }
+obj moveright(obj object) { return shift(object, &point::x, double{scene.move}); }
+obj moveforward(obj object) { return shift(object, &point::z, double{scene.move}); }
+obj movebackward(obj object) { return shift(object, &point::z, -double{scene.move}); }
 
 }  // namespace demo3d

@@ -1,22 +1,24 @@
 #include "render/drawing.h"
 
-#include "screens/display/graphics.h"
+#include "scene/surface.h"
 
 namespace demo3d {
 
 void drawobject(obj object) {
-    setcolor(object.color);
+    Surface& s = surface();
+    s.setcolor(object.color);
     for (int k = 1; k <= object.numlines; ++k) {
         const lineseg& l = object.L[k];
-        line(l.SP1.x, l.SP1.y, l.SP2.x, l.SP2.y);
+        s.line(l.SP1.x, l.SP1.y, l.SP2.x, l.SP2.y);
     }
 }
 
 void eraseobject(obj object) {
-    setcolor(0);
+    Surface& s = surface();
+    s.setcolor(0);
     for (int k = 1; k <= object.numlines; ++k) {
         const lineseg& l = object.oldL[k];
-        line(l.SP1.x, l.SP1.y, l.SP2.x, l.SP2.y);
+        s.line(l.SP1.x, l.SP1.y, l.SP2.x, l.SP2.y);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "render/projection.h"
 
-#include <cmath>
-
+#include "scene/pixels.h"
 #include "scene/state.h"
 
 namespace demo3d {
@@ -10,9 +9,9 @@ namespace {
 
 // A point in the viewer's plane has no projection: it is put far off the
 // screen on the side of its offset.
-display::Coord quotient(double offset, double depth) {
+Coord quotient(double offset, double depth) {
     if (depth == 0) return offset < 0 ? -kFarOff : kFarOff;
-    return topixel(offset * double{dvp} / depth);
+    return topixel(offset * double{scene.dvp} / depth);
 }
 
 }  // namespace
@@ -20,9 +19,9 @@ display::Coord quotient(double offset, double depth) {
 obj calcobject(obj object) {
     for (int k = 1; k <= object.numlines; ++k) object.oldL[k] = object.L[k];
     for (int i = 1; i <= object.numpoints; ++i) {
-        const double depth = double{eye.z} - double{object.P[i].z};
+        const double depth = double{scene.eye.z} - double{object.P[i].z};
         object.SP[i].x = quotient(object.P[i].x, depth) + 320;
-        object.SP[i].y = halfy - quotient(object.P[i].y, depth);
+        object.SP[i].y = scene.halfy - quotient(object.P[i].y, depth);
     }
     for (int k = 1; k <= object.numlines; ++k) {
         object.L[k].SP1 = object.SP[object.L[k].pointref1];

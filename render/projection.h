@@ -1,7 +1,6 @@
 // Perspective projection of an object's points and line ends to the screen.
 #pragma once
 
-#include "scene/pixels.h"
 #include "scene/records.h"
 
 namespace demo3d {

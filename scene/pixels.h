@@ -1,21 +1,23 @@
-// Turning a computed position into a pixel coordinate: truncated toward zero,
-// and held within a far-off bound so that no value wraps or overflows.
+// Screen coordinates, and turning a computed position into one: truncated
+// toward zero, and held within a far-off bound so that no value wraps.
 #pragma once
 
 #include <cmath>
-
-#include "screens/display/framebuffer.h"
+#include <cstdint>
 
 namespace demo3d {
 
-// Beyond every screen, with room to spare for the additions made to it.
-constexpr display::Coord kFarOff = display::Coord{1} << 40;
+// Wide, so that a position far off the screen stays far off.
+using Coord = std::int64_t;
 
-inline display::Coord topixel(double value) {
+// Beyond every screen, with room to spare for the additions made to it.
+constexpr Coord kFarOff = Coord{1} << 40;
+
+inline Coord topixel(double value) {
     if (std::isnan(value)) return kFarOff;
     if (value >= static_cast<double>(kFarOff)) return kFarOff;
     if (value <= -static_cast<double>(kFarOff)) return -kFarOff;
-    return static_cast<display::Coord>(value);
+    return static_cast<Coord>(value);
 }
 
 }  // namespace demo3d

@@ -1,4 +1,4 @@
-#include "app/random.h"
+#include "scene/random.h"
 
 #include <ctime>
 

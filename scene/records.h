@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screens/display/framebuffer.h"
+#include "scene/pixels.h"
 
 namespace demo3d {
 
@@ -16,8 +16,8 @@ struct point {
 
 // Held wide: a position far off the screen stays far off, it never wraps.
 struct screenpoint {
-    display::Coord x;
-    display::Coord y;
+    Coord x;
+    Coord y;
 };
 
 struct lineseg {

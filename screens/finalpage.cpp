@@ -29,9 +29,9 @@ const char* const kMakerLines[3] = {
 };
 
 void finalpage() {
-    const int x = maxx / 2;
+    const int x = scene.maxx / 2;
     const int numlines = 20;
-    const int lh = maxy / numlines;
+    const int lh = scene.maxy / numlines;
     int y = lh + 30;
     setgraphmode(getgraphmode());
     setcolor(11);

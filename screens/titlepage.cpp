@@ -8,7 +8,7 @@
 namespace demo3d {
 
 void borderA() {
-    int left = 0, top = 0, right = maxx, bottom = maxy;
+    int left = 0, top = 0, right = scene.maxx, bottom = scene.maxy;
     const int gap = 8;
     setcolor(15);
     rectangle(left, top, right, bottom);
@@ -26,16 +26,16 @@ void intropage() {
     setcolor(11);
     settextstyle(0, 0, 0);
     settextjustify(1, 1);
-    const int x = maxx / 2;
-    outtextxy(x, maxy / 5, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
+    const int x = scene.maxx / 2;
+    outtextxy(x, scene.maxy / 5, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
     setcolor(9);
-    outtextxy(x, maxy / 3, "by");
-    outtextxy(x, static_cast<int>(static_cast<double>(maxy) / 2.7), "Quorvane Software");
+    outtextxy(x, scene.maxy / 3, "by");
+    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 2.7), "Quorvane Software");
     setcolor(11);
-    outtextxy(x, static_cast<int>(static_cast<double>(maxy) / double{1.5f}),
+    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / double{1.5f}),
               "Nineteen objects in flight - any key brings them to rest");
     setcolor(12);
-    outtextxy(x, static_cast<int>(static_cast<double>(maxy) / 1.3), "Press any key to begin");
+    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 1.3), "Press any key to begin");
     getch();
     setgraph();
 }

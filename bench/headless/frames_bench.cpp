@@ -4,22 +4,20 @@
 
 #include "app/frameloop.h"
 #include "app/program.h"
-#include "app/random.h"
+#include "scene/random.h"
 #include "scene/state.h"
-#include "screens/display/headless/headless.h"
 #include "screens/display/host.h"
 #include "screens/startup.h"
+#include "tests/support/testhost.h"
 
 namespace {
 
 using namespace demo3d;
 
 void freshHeadless() {
-    resetscene();
-    display::resetHost();
     display::HostSettings settings;
-    settings.kind = display::BackendKind::headless;
-    display::configureHost(settings);
+    settings.backend = "headless";
+    testing::resetProgram(settings);
 }
 
 // Items are frames: items_per_second is the headless frame rate.

@@ -11,11 +11,12 @@
 #include <string>
 
 #include "app/program.h"
-#include "scene/state.h"
 #include "screens/display/capture/gif/delays.h"
 #include "screens/display/capture/gif/encoder.h"
 #include "screens/display/capture/gif/recorder.h"
 #include "screens/display/host.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testhost.h"
 
 namespace {
 
@@ -87,20 +88,18 @@ private:
 };
 
 std::string scratch(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("demo3d-bench-" + std::to_string(::getpid()) + "-" + name))
-        .string();
+    static testing::TempDir dir("bench");
+    return dir.file(name);
 }
 
 void runHeadless(long frames, const std::vector<display::Observer*>& observers) {
-    resetscene();
-    display::resetHost();
     display::HostSettings settings;
-    settings.kind = display::BackendKind::headless;
-    display::configureHost(settings);
+    settings.backend = "headless";
+    testing::resetProgram(settings);
     for (display::Observer* o : observers) display::addObserver(o);
     display::keyAtPoll(frames);
     program(std::uint16_t{4660});
-    display::resetHost();
+    testing::resetProgram();
 }
 
 double animationSeconds(long frames) { return frames * 0.025 + 2 * std::chrono::duration<double>(kPageHold).count(); }
@@ -113,7 +112,7 @@ void BM_Record(benchmark::State& state) {
     for (auto _ : state) {
         display::GifRecorder recorder(path, kPageHold);
         std::string why;
-        if (!recorder.open(why)) {
+        if (!recorder.prepare(why)) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -151,7 +150,7 @@ void BM_GifsicleO3(benchmark::State& state) {
     for (auto _ : state) {
         display::GifRecorder recorder(ours, kPageHold);
         std::string why;
-        if (!recorder.open(why)) {
+        if (!recorder.prepare(why)) {
             state.SkipWithError(why.c_str());
             return;
         }

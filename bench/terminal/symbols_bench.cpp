@@ -12,8 +12,8 @@
 #include "app/program.h"
 #include "scene/state.h"
 #include "screens/display/host.h"
-#include "screens/display/hoststate.h"
 #include "screens/display/terminal/painter.h"
+#include "tests/support/testhost.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ public:
     void poll(KeyQueue&) override {}
     Time now() override { return clock_; }
     void close() override {}
-    bool virtualClock() const override { return true; }
 
     std::size_t take() { return std::exchange(pending_, 0); }
 
@@ -62,9 +61,8 @@ public:
 };
 
 void runOnce(term::ColorDepth depth, FrameBytes& frames) {
-    resetscene();
-    HostState& h = host();
-    h.polls = h.keyWaits = h.delays = 0;
+    testing::resetProgram();
+    addObserver(&frames);
     auto backend = std::make_unique<MemoryTerminal>(depth);
     frames.terminal = backend.get();
     frames.bytes.clear();
@@ -77,15 +75,13 @@ void runOnce(term::ColorDepth depth, FrameBytes& frames) {
 void BM_SymbolRun(benchmark::State& state) {
     const auto depth = static_cast<term::ColorDepth>(state.range(0));
     FrameBytes frames;
-    clearObservers();
-    addObserver(&frames);
     double cpu = 0;
     for (auto _ : state) {
         const std::clock_t start = std::clock();
         runOnce(depth, frames);
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
-    clearObservers();
+    testing::resetProgram();
     std::vector<std::size_t> b = frames.bytes;
     std::sort(b.begin(), b.end());
     state.counters["frames"] = static_cast<double>(b.size());

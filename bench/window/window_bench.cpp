@@ -13,7 +13,8 @@
 #include "screens/display/framebuffer.h"
 #include "screens/display/host.h"
 #include "screens/display/window/window.h"
-#include "xsession.h"
+#include "tests/support/testhost.h"
+#include "tests/window/xsession.h"
 
 namespace {
 
@@ -93,14 +94,12 @@ void BM_FramePeriod(benchmark::State& state) {
     chooseDriver(static_cast<int>(state.range(1)));
     constexpr long kFrames = 400;
     for (auto _ : state) {
-        resetscene();
-        display::resetHost();
         display::HostSettings settings;
-        settings.kind = display::BackendKind::window;
+        settings.backend = "window";
         settings.scale = static_cast<int>(state.range(0));
-        display::configureHost(settings);
+        testing::resetProgram(settings);
         std::string why;
-        auto window = display::openWindow(settings, 640, 480, why);
+        auto window = display::windowBackend.open(settings, 640, 480, why);
         if (!window) return state.SkipWithError(why.c_str());
         auto backend = std::make_unique<Unattended>(std::move(window));
         Unattended* b = backend.get();
@@ -110,8 +109,7 @@ void BM_FramePeriod(benchmark::State& state) {
         display::keyAtPoll(kFrames);
         benchmark::DoNotOptimize(program(std::uint16_t{4660}));
         const double presentCpu = b->presentCpu, presents = static_cast<double>(b->presents);
-        display::clearObservers();
-        display::resetHost();
+        testing::resetProgram();
 
         std::vector<double> periods;
         for (std::size_t i = 1; i < times.starts.size(); ++i)
@@ -140,10 +138,10 @@ void BM_Present(benchmark::State& state) {
     if (!haveDisplay()) return state.SkipWithError("no display and no Xvfb");
     chooseDriver(static_cast<int>(state.range(1)));
     display::HostSettings settings;
-    settings.kind = display::BackendKind::window;
+    settings.backend = "window";
     settings.scale = static_cast<int>(state.range(0));
     std::string why;
-    auto window = display::openWindow(settings, 640, 480, why);
+    auto window = display::windowBackend.open(settings, 640, 480, why);
     if (!window) return state.SkipWithError(why.c_str());
     const bool everything = state.range(2) != 0;
     display::Framebuffer screens[2] = {{640, 480}, {640, 480}};

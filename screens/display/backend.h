@@ -5,7 +5,9 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "screens/display/framebuffer.h"
 
@@ -56,16 +58,11 @@ public:
 
     // Give the host back as it was (terminal modes, window). Safe to call twice.
     virtual void close() = 0;
-
-    // True when waits cost no real time (headless): recorders give pages a hold time.
-    virtual bool virtualClock() const { return false; }
 };
-
-enum class BackendKind { automatic, headless, terminal, window };
 
 // What the command line says about the host. Backends read what concerns them.
 struct HostSettings {
-    BackendKind kind = BackendKind::automatic;
+    std::string backend = "auto";  // a name from the registry, or "auto"
     bool ega = false;
     // terminal
     std::string termGraphics = "auto";  // auto|symbols|sixel|kitty
@@ -75,7 +72,27 @@ struct HostSettings {
     bool squarePixels = false;
 };
 
-// Opens the backend `settings` ask for (auto: the best one available) for a
+// One kind of host, as the registry lists it.
+struct BackendType {
+    const char* name;
+    const char* help;  // one line for --help
+    // `auto` tries it, in the registry's order.
+    bool automatic;
+    // Waits take no time and key waits are answered at once: a run needs a
+    // number of frames to end, and a recording holds its pages.
+    bool virtualClock;
+    // Whether it could start here, without taking anything; false with `why`.
+    bool (*canStart)(const HostSettings& settings, std::string& why);
+    // Null with `why` when it cannot start after all.
+    std::unique_ptr<Backend> (*open)(const HostSettings& settings, int width, int height, std::string& why);
+};
+
+// Every backend of this build, in the order `auto` tries them.
+std::span<const BackendType* const> backendTypes();
+// The one of that name, or null.
+const BackendType* findBackendType(std::string_view name);
+
+// Opens the backend `settings` ask for (auto: the first one that starts) for a
 // screen of width x height. On failure returns null and says why in `why`.
 std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, int height, std::string& why);
 

@@ -1,5 +1,6 @@
-// Where backends are chosen: one line a backend, and the order `auto` tries them in.
+// The registry of backends: one line a backend, in the order `auto` tries them.
 #include "screens/display/backend.h"
+
 #include "screens/display/headless/headless.h"
 #ifdef DEMO3D_HAVE_TERMINAL
 #include "screens/display/terminal/terminal.h"
@@ -10,37 +11,49 @@
 
 namespace demo3d::display {
 
+namespace {
+
+const BackendType* const kBackends[] = {
+#ifdef DEMO3D_HAVE_WINDOW
+    &windowBackend,
+#endif
+#ifdef DEMO3D_HAVE_TERMINAL
+    &terminalBackend,
+#endif
+    &headlessBackend,
+};
+
+std::unique_ptr<Backend> start(const BackendType& type, const HostSettings& settings, int width, int height,
+                               std::string& why) {
+    if (!type.canStart(settings, why)) return nullptr;
+    return type.open(settings, width, height, why);
+}
+
+}  // namespace
+
+std::span<const BackendType* const> backendTypes() { return kBackends; }
+
+const BackendType* findBackendType(std::string_view name) {
+    for (const BackendType* type : kBackends)
+        if (name == type->name) return type;
+    return nullptr;
+}
+
 std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, int height, std::string& why) {
-    switch (settings.kind) {
-        case BackendKind::headless:
-            return openHeadless(settings, width, height, why);
-        case BackendKind::terminal:
-#ifdef DEMO3D_HAVE_TERMINAL
-            return openTerminal(settings, width, height, why);
-#else
-            why = "this build has no terminal backend";
+    if (settings.backend != "auto") {
+        const BackendType* type = findBackendType(settings.backend);
+        if (!type) {
+            why = "this build has no " + settings.backend + " backend";
             return nullptr;
-#endif
-        case BackendKind::window:
-#ifdef DEMO3D_HAVE_WINDOW
-            return openWindow(settings, width, height, why);
-#else
-            why = "this build has no window backend";
-            return nullptr;
-#endif
-        case BackendKind::automatic:
-            break;
+        }
+        return start(*type, settings, width, height, why);
     }
-    // auto: a window where there is a display, else the terminal.
     std::string reasons;
-#ifdef DEMO3D_HAVE_WINDOW
-    if (auto window = openWindow(settings, width, height, why)) return window;
-    reasons += "no window (" + why + ")";
-#endif
-#ifdef DEMO3D_HAVE_TERMINAL
-    if (auto terminal = openTerminal(settings, width, height, why)) return terminal;
-    reasons += std::string(reasons.empty() ? "" : "; ") + "no terminal (" + why + ")";
-#endif
+    for (const BackendType* type : kBackends) {
+        if (!type->automatic) continue;
+        if (auto backend = start(*type, settings, width, height, why)) return backend;
+        reasons += (reasons.empty() ? "no " : "; no ") + std::string(type->name) + " (" + why + ")";
+    }
     why = reasons.empty() ? "no display or terminal is available" : reasons;
     return nullptr;
 }

@@ -22,11 +22,6 @@ void tellWaitBegins(HostState& h, Wait kind, long count) {
     for (display::Observer* o : h.observers) o->waitBegins(*h.screen, kind, count, now);
 }
 
-void tellWaitEnds(HostState& h) {
-    display::Time now = h.backend->now();
-    for (display::Observer* o : h.observers) o->waitEnds(now);
-}
-
 }  // namespace
 
 int kbhit() {
@@ -51,7 +46,6 @@ int getch() {
             h.backend->wait(never, true, h.keys);
         }
         display::stopIfSignalled();
-        tellWaitEnds(h);
     }
     if (h.keys.empty()) return 0;  // no host: nothing can ever arrive
     return h.keys.pop();
@@ -72,7 +66,6 @@ void delay(unsigned ms) {
         h.backend->wait(deadline, false, h.keys);
     }
     display::stopIfSignalled();
-    if (h.screen) tellWaitEnds(h);
 }
 
 void textmode(int /*mode*/) { display::endGraphics(); }

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "scene/pixels.h"
+
 namespace demo3d::display {
 
-// Screen positions are wide so that far-off coordinates never wrap.
-using Coord = std::int64_t;
+using demo3d::Coord;
 
 // A text drawn with outtextxy, kept so that hosts with real characters
 // (a terminal) can show it as text. Position is the top-left pixel of its

@@ -1,6 +1,7 @@
 // The graphics operations over the one Framebuffer of the host.
 #include "screens/display/graphics.h"
 
+#include "scene/surface.h"
 #include "screens/display/hoststate.h"
 
 namespace demo3d {
@@ -16,6 +17,18 @@ void resetScreen(HostState& h) {
     h.screen->clear();
     h.draw = display::DrawSettings{};
 }
+
+// The screen as the scene's drawing surface.
+class Screen : public Surface {
+public:
+    void setcolor(int color) override { demo3d::setcolor(color); }
+    void line(Coord x1, Coord y1, Coord x2, Coord y2) override { demo3d::line(x1, y1, x2, y2); }
+    void putpixel(Coord x, Coord y, int color) override { demo3d::putpixel(x, y, color); }
+    int getmaxx() override { return demo3d::getmaxx(); }
+    int getmaxy() override { return demo3d::getmaxy(); }
+};
+
+Screen screenSurface;
 
 }  // namespace
 
@@ -36,12 +49,11 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*path*/) {
         h.finished = false;
     }
     if (!h.screen) h.screen = std::make_unique<display::Framebuffer>(width, height);
-    h.driver = h.settings.ega ? EGA : VGA;
     h.mode = h.settings.ega ? EGAHI : VGAHI;
-    *graphdriver = h.driver;
+    *graphdriver = h.settings.ega ? EGA : VGA;
     *graphmode = h.mode;
     resetScreen(h);
-    h.active = true;
+    drawon(&screenSurface);
     h.lastResult = grOk;
 }
 
@@ -97,12 +109,8 @@ void floodfill(Coord x, Coord y, int border) {
     display::floodFill(*h.screen, x, y, colorNumber(border), fill);
 }
 
-void settextstyle(int font, int direction, int charsize) {
-    HostState& h = host();
-    h.draw.font = font;
-    h.draw.direction = direction;
-    h.draw.charsize = charsize;
-}
+// Only the 8x8 font, horizontal, at its own size, is ever asked for.
+void settextstyle(int /*font*/, int /*direction*/, int /*charsize*/) {}
 
 void settextjustify(int horiz, int vert) {
     host().draw.horiz = horiz;

@@ -6,8 +6,6 @@
 
 namespace demo3d {
 
-using display::Coord;
-
 constexpr int DETECT = 0;
 constexpr int EGA = 3;
 constexpr int VGA = 9;
@@ -18,8 +16,9 @@ constexpr int grOk = 0;
 constexpr int grNotDetected = -2;
 
 // Starts graphics (or starts it afresh): detects the display, sets the mode,
-// clears the screen and resets every drawing setting. `path` is accepted and
-// not used: no driver files are needed.
+// clears the screen and resets every drawing setting, and makes the screen
+// the surface the scene draws on. `path` is accepted and not used: no driver
+// files are needed.
 void initgraph(int* graphdriver, int* graphmode, const char* path);
 // The result of the last initgraph, then grOk until the next one.
 int graphresult();

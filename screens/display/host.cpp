@@ -11,7 +11,6 @@ HostState& host() {
 }
 
 void configureHost(const HostSettings& settings) { host().settings = settings; }
-const HostSettings& hostSettings() { return host().settings; }
 void addObserver(Observer* observer) { host().observers.push_back(observer); }
 void clearObservers() { host().observers.clear(); }
 void keyAtPoll(long n) { host().pollTarget = n; }
@@ -41,7 +40,6 @@ void endGraphics() {
     }
     h.backend->close();
     h.backend.reset();
-    h.active = false;
 }
 
 void shutdownHost() { endGraphics(); }

@@ -19,13 +19,11 @@ class Observer {
 public:
     virtual ~Observer() = default;
     virtual void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) = 0;
-    virtual void waitEnds(Time /*now*/) {}
     // The run is over, normally or cut short; `now` is when the last screen went.
     virtual void finish(Time /*now*/) {}
 };
 
 void configureHost(const HostSettings& settings);
-const HostSettings& hostSettings();
 void addObserver(Observer* observer);
 void clearObservers();
 
@@ -46,7 +44,7 @@ void shutdownHost();
 // and the screen. For tests and benchmarks that run the program repeatedly.
 void resetHost();
 
-// The live framebuffer, for tests and for main's capture checks.
+// The live framebuffer, for tests.
 const Framebuffer* currentScreen();
 
 }  // namespace demo3d::display

@@ -15,9 +15,6 @@ struct DrawSettings {
     int color = 15;
     int fillPattern = 1;
     int fillColor = 15;
-    int font = 0;
-    int direction = 0;
-    int charsize = 1;
     int horiz = 0;  // left
     int vert = 2;   // top
 };
@@ -28,10 +25,8 @@ struct HostState {
     std::unique_ptr<Backend> injected;
     std::unique_ptr<Framebuffer> screen;
     DrawSettings draw;
-    int driver = 0;
     int mode = 0;
     int lastResult = 0;
-    bool active = false;
     bool finished = false;
     std::string failure;
 

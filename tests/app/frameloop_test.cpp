@@ -3,9 +3,9 @@
 
 #include "app/frameloop.h"
 #include "app/program.h"
-#include "app/random.h"
 #include "geometry/builders.h"
 #include "render/projection.h"
+#include "scene/random.h"
 #include "scene/state.h"
 #include "screens/display/host.h"
 #include "tests/support/testhost.h"
@@ -18,15 +18,15 @@ int framesUntilRefilled(float z0) {
     testing::startGraphics();
     seedrandom(2);
     setupobjects();
-    obj& o = object[1];
+    obj& o = scene.object[1];
     const float shift = z0 - o.center.z;
     o.center.z = z0;
     for (int i = 1; i <= o.numpoints; ++i) o.P[i].z += shift;
     o = calcobject(o);
     for (int n = 1; n <= 1000; ++n) {
-        const float before = object[1].center.z;
+        const float before = scene.object[1].center.z;
         frame();
-        if (object[1].center.z != before + 3) return n;
+        if (scene.object[1].center.z != before + 3) return n;
     }
     return -1;
 }
@@ -47,10 +47,10 @@ TEST(FrameLoop, RefilledSlotKeepsItsSpinRate) {
     testing::startGraphics();
     seedrandom(3);
     setupobjects();
-    const float rate = rotate1[4];
+    const float rate = scene.rotate1[4];
     for (int n = 0; n < 600; ++n) frame();  // every slot has been refilled by now
-    EXPECT_EQ(rotate1[4], rate);
-    for (int s = 1; s <= 19; ++s) EXPECT_GT(object[s].center.z, -1001.0f);
+    EXPECT_EQ(scene.rotate1[4], rate);
+    for (int s = 1; s <= 19; ++s) EXPECT_GT(scene.object[s].center.z, -1001.0f);
 }
 
 // Runs the program on a scripted host; returns its frames (delays).

@@ -2,9 +2,7 @@
 // where no graphics can be had.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "tests/support/runprogram.h"
+#include "tests/support/child.h"
 
 namespace demo3d {
 namespace {
@@ -34,7 +32,7 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
         {"--backend headless --scale 0", "--scale"},
     };
     for (const Case& c : cases) {
-        const testing::ProgramOutput r = runProgram(c.args);
+        const testing::ProgramOutput r = runProgram(testing::words(c.args));
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(r.err.find("demo3d: "), 0u) << c.args;
@@ -44,12 +42,12 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-    const testing::ProgramOutput help = runProgram("--help");
+    const testing::ProgramOutput help = runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--backend", "--seed", "--frames", "--capture", "--ega"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
-    const testing::ProgramOutput version = runProgram("--version");
+    const testing::ProgramOutput version = runProgram({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("demo3d ", 0), 0u);
 }
@@ -57,17 +55,17 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
     // No display, no terminal (stdin is /dev/null): nothing can start, and
     // outputs asked for leave nothing behind and add no complaint of their own.
-    const std::string dir = testing::makeTempDir("nographics");
-    const std::string outputs = " --record " + dir + "/r.gif --capture title=" + dir + "/t.png";
-    for (const std::string args : {std::string(), std::string("--backend window"), outputs}) {
+    testing::TempDir dir;
+    const std::vector<std::string> cases[] = {
+        {}, {"--backend", "window"}, {"--record", dir.file("r.gif"), "--capture", "title=" + dir.file("t.png")}};
+    for (const std::vector<std::string>& args : cases) {
         const testing::ProgramOutput r = runProgram(args);
-        EXPECT_EQ(r.status, 1) << args;
-        EXPECT_EQ(r.out, "This program requires EGA or VGA graphics\n") << args;
+        EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out, "This program requires EGA or VGA graphics\n");
         EXPECT_EQ(r.err.find("demo3d: graphics could not start: "), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(dir.names().empty());
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // Whole runs on the headless host with a fixed seed: what each phase shows,
 // that runs repeat exactly, and the captures a user asks for.
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "app/program.h"
 #include "screens/display/host.h"
-#include "tests/support/runprogram.h"
+#include "tests/support/child.h"
+#include "tests/support/png.h"
 #include "tests/support/testhost.h"
 
 namespace demo3d {
@@ -77,59 +79,44 @@ TEST(WholeRun, LongRunThroughManyRefillsAndStarRestarts) {
     EXPECT_EQ(w.whitePixelsInFrames, 0);
 }
 
-struct PngInfo {
-    bool ok = false;
-    unsigned width = 0, height = 0, colormap = 0;
-};
-
-PngInfo readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    PngInfo info;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return info;
-    info = {true, image.width, image.height, image.colormap_entries};
-    png_image_free(&image);
-    return info;
-}
-
 TEST(WholeRun, CapturesFromTheCommandLine) {
-    namespace fs = std::filesystem;
-    const std::string dir = testing::makeTempDir("captures");
     for (bool ega : {false, true}) {
-        const std::string args = std::string("--backend headless --seed 4660 --frames 600") + (ega ? " --ega" : "") +
-                                 " --capture title=" + dir + "/t.png --capture 300=" + dir + "/f.png --capture final=" +
-                                 dir + "/e.png";
+        testing::TempDir dir;
+        std::vector<std::string> args = testing::words("--backend headless --seed 4660 --frames 600");
+        if (ega) args.push_back("--ega");
+        for (const char* when : {"title", "300", "final"})
+            args.insert(args.end(), {"--capture", std::string(when) + "=" + dir.file(when + std::string(".png"))});
         const testing::ProgramOutput r = testing::runProgram(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
-        for (const char* name : {"t.png", "f.png", "e.png"}) {
-            const PngInfo info = readPng(dir + "/" + name);
-            EXPECT_TRUE(info.ok) << name;
-            EXPECT_EQ(info.width, 640u);
-            EXPECT_EQ(info.height, ega ? 350u : 480u);
-            EXPECT_EQ(info.colormap, 16u);
+        for (const char* name : {"title.png", "300.png", "final.png"}) {
+            const auto png = testing::readPng(dir.file(name));
+            ASSERT_TRUE(png) << name;
+            EXPECT_EQ(png->width, 640);
+            EXPECT_EQ(png->height, ega ? 350 : 480);
+            EXPECT_EQ(png->palette.size(), 16u);
         }
         // Nothing but the three files: no temporary ones left over.
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 3);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"300.png", "final.png", "title.png"}));
     }
-    fs::remove_all(dir);
 }
 
 TEST(WholeRun, SignalEndsTheRunAndKeepsItsStatus) {
     // A capture the run never reached is mentioned, but the signal's status stands.
-    const std::string dir = testing::makeTempDir("signal");
-    const testing::ProgramOutput r = testing::runProgram(
-        "--backend headless --frames 100000000 --capture 99999999=" + dir + "/late.png", "timeout --preserve-status -s TERM 0.5");
-    EXPECT_EQ(r.status, 143);
-    EXPECT_NE(r.err.find("capture 99999999 not taken"), std::string::npos) << r.err;
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
-    std::filesystem::remove_all(dir);
+    testing::TempDir dir;
+    testing::Child child({testing::programPath(), "--backend", "headless", "--frames", "100000000",
+                          "--capture", "99999999=" + dir.file("late.png")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.waitExit(std::chrono::seconds(10)), 143);
+    EXPECT_NE(child.err().find("capture 99999999 not taken"), std::string::npos) << child.err();
+    EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(WholeRun, CaptureThatCannotBeWrittenDuringTheRun) {
     // /dev/full takes the file but not its bytes: reported, and not a success.
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const testing::ProgramOutput r = testing::runProgram("--backend headless --frames 3 --capture 2=/dev/full");
+    const testing::ProgramOutput r = testing::runProgram(testing::words("--backend headless --frames 3 --capture 2=/dev/full"));
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("capture 2 failed"), std::string::npos) << r.err;
 }

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/random.h"
+#include "scene/random.h"
 #include "geometry/builders.h"
-#include "tests/support/testhost.h"
+#include "tests/support/randomstate.h"
 
 namespace demo3d {
 namespace {

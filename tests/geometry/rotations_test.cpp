@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/random.h"
+#include "scene/random.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "scene/state.h"
@@ -21,7 +21,7 @@ obj onePoint(point p, point center = {0, 0, 0}) {
 }
 
 TEST(Rotations, QuarterTurnByFloatPi) {
-    rotate = static_cast<float>(M_PI / 2);
+    scene.rotate = static_cast<float>(M_PI / 2);
     const obj turned = rotatezpos(onePoint({1, 0, 0}));
     // The cosine of the float nearest pi/2 is not zero.
     EXPECT_FLOAT_EQ(turned.P[1].x, -4.371139e-08f);
@@ -43,7 +43,7 @@ TEST(Rotations, SenseOfEachTurn) {
         {"zpos", rotatezpos, {5, 0, 0}, 1, +1}, {"zneg", rotatezneg, {5, 0, 0}, 1, -1},
         {"xpos", rotatexpos, {0, 0, 5}, 1, +1}, {"xneg", rotatexneg, {0, 0, 5}, 1, -1},
     };
-    rotate = 0.1f;
+    scene.rotate = 0.1f;
     const point c{10, 20, -300};
     for (const Case& k : cases) {
         const point p{c.x + k.start.x, c.y + k.start.y, c.z + k.start.z};
@@ -58,7 +58,7 @@ TEST(Rotations, SenseOfEachTurn) {
 }
 
 TEST(Rotations, ThirdCoordinateUntouchedAndMinusSideTurns) {
-    rotate = 0.2f;
+    scene.rotate = 0.2f;
     const obj t = rotatezpos(onePoint({-5, 0, 3.5f}));
     EXPECT_EQ(t.P[1].z, 3.5f);
     EXPECT_LT(t.P[1].y, 0.0f);  // theta = pi, plus a little: below the x axis
@@ -67,13 +67,13 @@ TEST(Rotations, ThirdCoordinateUntouchedAndMinusSideTurns) {
 TEST(Rotations, ZeroAngleAndRoundTrips) {
     seedrandom(11);
     const obj cube = initcube(obj{});
-    rotate = 0;
+    scene.rotate = 0;
     const obj same = rotatezpos(cube);
     for (int i = 1; i <= 8; ++i) {
         EXPECT_NEAR(same.P[i].x, cube.P[i].x, 1e-4);
         EXPECT_NEAR(same.P[i].y, cube.P[i].y, 1e-4);
     }
-    rotate = 0.28f;
+    scene.rotate = 0.28f;
     const obj pairs[] = {rotatexneg(rotatexpos(cube)), rotateyneg(rotateypos(cube)), rotatezneg(rotatezpos(cube))};
     for (const obj& back : pairs) {
         for (int i = 1; i <= 8; ++i) {
@@ -85,7 +85,7 @@ TEST(Rotations, ZeroAngleAndRoundTrips) {
 }
 
 TEST(Rotations, EmptyObjectUnchanged) {
-    rotate = 1;
+    scene.rotate = 1;
     obj o{};
     o.P[1] = {1, 2, 3};
     const obj t = rotatezpos(o);

@@ -1,7 +1,7 @@
 // The six moves: one coordinate of every point and of the centre, by `move`.
 #include <gtest/gtest.h>
 
-#include "app/random.h"
+#include "scene/random.h"
 #include "geometry/builders.h"
 #include "geometry/translations.h"
 #include "scene/state.h"
@@ -16,7 +16,7 @@ TEST(Translations, EachMovesOneAxis) {
     };
     const Case cases[] = {{moveup, 0, 3, 0},   {movedown, 0, -3, 0},   {moveleft, -3, 0, 0},
                           {moveright, 3, 0, 0}, {moveforward, 0, 0, 3}, {movebackward, 0, 0, -3}};
-    move = 3;
+    scene.move = 3;
     seedrandom(5);
     const obj cube = initcube(obj{});
     for (const Case& c : cases) {
@@ -34,7 +34,7 @@ TEST(Translations, EachMovesOneAxis) {
 }
 
 TEST(Translations, EmptyObjectMovesOnlyItsCentre) {
-    move = 3;
+    scene.move = 3;
     obj o{};
     o.P[1].z = 7;  // not part of an object with no points
     const obj moved = moveforward(o);
@@ -45,9 +45,9 @@ TEST(Translations, EmptyObjectMovesOnlyItsCentre) {
 TEST(Translations, NegativeMoveReversesAndBackAgainRestores) {
     seedrandom(8);
     const obj cross = initaxes(obj{});
-    move = -3;
+    scene.move = -3;
     EXPECT_EQ(moveforward(cross).center.z, cross.center.z - 3);
-    move = 3;
+    scene.move = 3;
     const obj back = movebackward(moveforward(cross));
     EXPECT_EQ(back.center.z, cross.center.z);
     for (int i = 1; i <= 6; ++i) EXPECT_NEAR(back.P[i].z, cross.P[i].z, 1e-4);

@@ -3,13 +3,10 @@
 #include "tests/record/gifread.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "screens/display/framebuffer.h"
+#include "tests/support/files.h"
 
 namespace demo3d::testing {
 
@@ -115,32 +112,12 @@ bool decodeGif(const std::vector<std::uint8_t>& bytes, DecodedGif& out, std::str
 }
 
 bool decodeGifFile(const std::string& path, DecodedGif& gif, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = path + ": cannot open";
+    const std::string text = readFile(path);
+    if (text.empty()) {
+        why = path + ": cannot be read, or empty";
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodeGif(bytes, gif, why);
-}
-
-std::vector<std::uint8_t> readPngColours(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    std::vector<std::uint8_t> colours(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const std::uint32_t c = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-        int n = 0;
-        while (n < 16 && display::kPalette[n] != c) ++n;
-        colours[i] = static_cast<std::uint8_t>(n);  // 16: not one of ours
-    }
-    return colours;
+    return decodeGif(std::vector<std::uint8_t>(text.begin(), text.end()), gif, why);
 }
 
 }  // namespace demo3d::testing

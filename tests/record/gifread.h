@@ -32,7 +32,4 @@ struct DecodedGif {
 bool decodeGif(const std::vector<std::uint8_t>& bytes, DecodedGif& gif, std::string& why);
 bool decodeGifFile(const std::string& path, DecodedGif& gif, std::string& why);
 
-// A PNG capture as colour numbers, through the palette; empty if unreadable.
-std::vector<std::uint8_t> readPngColours(const std::string& path, int& width, int& height);
-
 }  // namespace demo3d::testing

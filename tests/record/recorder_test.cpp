@@ -4,7 +4,7 @@
 
 #include "screens/display/capture/gif/recorder.h"
 #include "tests/record/gifread.h"
-#include "tests/record/tempdir.h"
+#include "tests/support/tempdir.h"
 
 namespace demo3d::display {
 namespace {
@@ -32,7 +32,7 @@ TEST(GifRecorder, PagesAreHeldAndFramesFollowTheClock) {
     const std::string path = dir.file("run.gif");
     GifRecorder rec(path, milliseconds(1500));
     std::string why;
-    ASSERT_TRUE(rec.open(why)) << why;
+    ASSERT_TRUE(rec.prepare(why)) << why;
 
     rec.waitBegins(screenWith(1, 15), Wait::key, 1, milliseconds(0));
     for (int k = 1; k <= 4; ++k) rec.waitBegins(screenWith(k + 1, 14), Wait::delay, k, milliseconds(25 * (k - 1)));
@@ -53,7 +53,7 @@ TEST(GifRecorder, OnARealClockPagesLastAsLongAsTheyWaited) {
     const std::string path = dir.file("real.gif");
     GifRecorder rec(path, seconds(0));
     std::string why;
-    ASSERT_TRUE(rec.open(why)) << why;
+    ASSERT_TRUE(rec.prepare(why)) << why;
     const auto start = seconds(5000);  // a monotonic clock starts anywhere
     rec.waitBegins(screenWith(1, 15), Wait::key, 1, start);
     rec.waitBegins(screenWith(2, 14), Wait::delay, 1, start + milliseconds(2345));
@@ -69,10 +69,10 @@ TEST(GifRecorder, ARunThatShowedNothingLeavesNoFile) {
     testing::TempDir dir;
     GifRecorder rec(dir.file("none.gif"), seconds(3));
     std::string why;
-    ASSERT_TRUE(rec.open(why)) << why;
+    ASSERT_TRUE(rec.prepare(why)) << why;
     rec.finish(seconds(0));
     ASSERT_EQ(rec.problems().size(), 1u);
-    EXPECT_NE(rec.problems()[0].find("before anything was shown"), std::string::npos) << rec.problems()[0];
+    EXPECT_NE(rec.problems()[0].what.find("before anything was shown"), std::string::npos) << rec.problems()[0].what;
     EXPECT_TRUE(dir.names().empty());
 }
 
@@ -81,7 +81,7 @@ TEST(GifRecorder, WithoutFinishTheTemporaryFileGoesWithIt) {
     {
         GifRecorder rec(dir.file("cut.gif"), seconds(3));
         std::string why;
-        ASSERT_TRUE(rec.open(why)) << why;
+        ASSERT_TRUE(rec.prepare(why)) << why;
         rec.waitBegins(screenWith(1, 15), Wait::key, 1, seconds(0));
         EXPECT_EQ(rec.problems().size(), 1u);
     }

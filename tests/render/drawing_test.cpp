@@ -1,34 +1,30 @@
-// Drawing along L and erasing along oldL, on a real screen of the display layer.
+// Drawing along L and erasing along oldL: which lines go to the surface, in
+// which colour.
 #include <gtest/gtest.h>
 
-#include "app/random.h"
+#include <map>
+#include <tuple>
+
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "geometry/translations.h"
 #include "render/drawing.h"
 #include "render/projection.h"
+#include "scene/random.h"
 #include "scene/state.h"
-#include "screens/display/host.h"
-#include "tests/support/testhost.h"
+#include "tests/support/surface.h"
 
 namespace demo3d {
 namespace {
 
-long litPixels() {
-    const display::Framebuffer& fb = *display::currentScreen();
-    long n = 0;
-    for (std::uint8_t p : fb.pixels()) n += p != 0;
-    return n;
-}
-
 TEST(Drawing, EraseTakesOffWhatTheLastDrawPut) {
-    testing::startGraphics();
+    scene = Scene{};
+    testing::TestSurface screen;
+    initvars();
     seedrandom(21);
     obj o = calcobject(initcube(obj{}));
-    move = 3;
-    rotate = 0.2f;
+    scene.rotate = 0.2f;
     drawobject(o);
-    EXPECT_GT(litPixels(), 0);
     for (int frame = 0; frame < 50; ++frame) {
         o = rotateyneg(rotatezpos(moveforward(o)));
         o = calcobject(o);
@@ -37,23 +33,34 @@ TEST(Drawing, EraseTakesOffWhatTheLastDrawPut) {
     }
     o = calcobject(o);  // oldL now holds what is on the screen
     eraseobject(o);
-    EXPECT_EQ(litPixels(), 0);
+    EXPECT_EQ(screen.color, 0);
+    // Every line ends up drawn over in black, the way it was drawn.
+    std::map<std::tuple<Coord, Coord, Coord, Coord>, int> last;
+    for (const auto& l : screen.lines) last[{l.x1, l.y1, l.x2, l.y2}] = l.color;
+    EXPECT_GT(last.size(), 12u);
+    for (const auto& [line, color] : last) EXPECT_EQ(color, 0);
 }
 
-TEST(Drawing, OneLineAPixelAndNothing) {
-    testing::startGraphics();
+TEST(Drawing, LinesInOrderInTheObjectsColour) {
+    testing::TestSurface screen;
     obj o{};
     o.color = 14;
-    o.numlines = 1;
+    o.numlines = 2;
     o.L[1].SP1 = {100, 100};
     o.L[1].SP2 = {100, 100};
+    o.L[2].SP1 = {-5, 7};
+    o.L[2].SP2 = {900, 8};
+    o.oldL[1] = o.L[2];
     drawobject(o);
-    EXPECT_EQ(display::currentScreen()->at(100, 100), 14);
-    EXPECT_EQ(litPixels(), 1);
+    ASSERT_EQ(screen.lines.size(), 2u);
+    EXPECT_EQ(screen.lines[0].x1, 100);
+    EXPECT_EQ(screen.lines[0].color, 14);
+    EXPECT_EQ(screen.lines[1].x2, 900);
+    EXPECT_EQ(screen.color, 14);  // left set
     o.numlines = 0;
-    o.oldL[1] = o.L[1];
-    eraseobject(o);  // no lines: nothing is touched
-    EXPECT_EQ(litPixels(), 1);
+    eraseobject(o);  // no lines: only the colour is set
+    EXPECT_EQ(screen.lines.size(), 2u);
+    EXPECT_EQ(screen.color, 0);
 }
 
 }  // namespace

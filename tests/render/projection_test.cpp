@@ -13,9 +13,9 @@ namespace {
 class Projection : public ::testing::Test {
 protected:
     void SetUp() override {
-        eye = {0, 0, 601};
-        dvp = 400;
-        halfy = 239;
+        scene.eye = {0, 0, 601};
+        scene.dvp = 400;
+        scene.halfy = 239;
     }
     static screenpoint project(point p) {
         obj o{};
@@ -28,7 +28,7 @@ protected:
 TEST_F(Projection, ScreenPositions) {
     struct Case {
         point p;
-        display::Coord x, y;
+        Coord x, y;
     };
     const Case cases[] = {
         {{100, 50, -399}, 360, 219},
@@ -51,8 +51,11 @@ TEST_F(Projection, NearAndInTheViewersPlaneStaysFarOff) {
     for (const point& p : cases) {
         const screenpoint sp = project(p);
         EXPECT_TRUE(sp.x < -100000 || sp.x > 100000 || sp.y < -100000 || sp.y > 100000) << p.x << "," << p.y;
-        if (p.x > 0) EXPECT_GT(sp.x, 640);
-        if (p.x < 0) EXPECT_LT(sp.x, 0);
+        if (p.x > 0) {
+            EXPECT_GT(sp.x, 640);
+        } else if (p.x < 0) {
+            EXPECT_LT(sp.x, 0);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The generator: known draws for a seed, and random(n) staying in range.
 #include <gtest/gtest.h>
 
-#include "app/random.h"
+#include "scene/random.h"
 
 namespace demo3d {
 namespace {

@@ -47,7 +47,7 @@ TEST(TitlePage, TextsAtTheirRowsOnBothScreens) {
     const int colors[5] = {11, 9, 9, 11, 12};
     for (int s = 0; s < 2; ++s) {
         testing::startGraphics(kScreens[s].ega);
-        ASSERT_EQ(maxy, kScreens[s].maxy);
+        ASSERT_EQ(scene.maxy, kScreens[s].maxy);
         PageWatch watch;
         display::addObserver(&watch);
         intropage();

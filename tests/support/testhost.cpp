@@ -2,19 +2,38 @@
 
 #include <cstdlib>
 
-#include "app/random.h"
 #include "scene/state.h"
 #include "screens/startup.h"
 
 namespace demo3d::testing {
 
-ScriptedBackend* freshHost(bool ega) {
-    resetscene();
+void ScriptedBackend::wait(display::Time deadline, bool untilKey, display::KeyQueue& keys) {
+    if (untilKey) {
+        keys.push('k');
+        return;
+    }
+    if (deadline > clock_) clock_ = deadline;
+}
+
+void ScriptedBackend::poll(display::KeyQueue& keys) {
+    ++polls;
+    auto it = keysAtPoll.find(polls);
+    if (it != keysAtPoll.end()) {
+        for (int i = 0; i < it->second; ++i) keys.push('t');
+    }
+}
+
+void resetProgram(const display::HostSettings& settings) {
+    scene = Scene{};
     display::resetHost();
-    display::HostSettings settings;
-    settings.kind = display::BackendKind::headless;
-    settings.ega = ega;
     display::configureHost(settings);
+}
+
+ScriptedBackend* freshHost(bool ega) {
+    display::HostSettings settings;
+    settings.backend = "headless";
+    settings.ega = ega;
+    resetProgram(settings);
     auto backend = std::make_unique<ScriptedBackend>();
     ScriptedBackend* raw = backend.get();
     display::useBackend(std::move(backend));
@@ -22,11 +41,9 @@ ScriptedBackend* freshHost(bool ega) {
 }
 
 void hostWithoutDisplay() {
-    resetscene();
-    display::resetHost();
     display::HostSettings settings;
-    settings.kind = display::BackendKind::window;
-    display::configureHost(settings);
+    settings.backend = "window";
+    resetProgram(settings);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
 }
@@ -36,30 +53,6 @@ ScriptedBackend* startGraphics(bool ega) {
     setupgraphics();
     initvars();
     return backend;
-}
-
-bool findRandomState(int n, int first, const std::function<bool()>& wanted) {
-    const std::uint32_t mul = 22695477u;
-    std::uint32_t inverse = mul;  // Newton's iteration doubles the correct low bits
-    for (int i = 0; i < 5; ++i) inverse *= 2u - mul * inverse;
-    // Every state after one step whose draw r gives r * n / 32768 == first.
-    const std::uint32_t rLo = static_cast<std::uint32_t>((std::int64_t{first} * 32768 + n - 1) / n);
-    const std::uint32_t rHi = static_cast<std::uint32_t>((std::int64_t{first + 1} * 32768 - 1) / n);
-    for (std::uint32_t r = rLo; r <= rHi && r < 32768; ++r) {
-        for (std::uint32_t high = 0; high < 2; ++high) {
-            for (std::uint32_t low = 0; low < 65536; ++low) {
-                const std::uint32_t after = (high << 31) | (r << 16) | low;
-                const std::uint32_t before = (after - 1u) * inverse;
-                setrandomstate(before);
-                if (random(n) != first) continue;
-                if (wanted()) {
-                    setrandomstate(before);
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace demo3d::testing

@@ -1,11 +1,8 @@
-// A host for tests: a scripted backend on a virtual clock, and a fresh
-// program state with graphics started on it.
+// The program in the test's own process: a scripted backend on a virtual
+// clock, and the scene and host made fresh between runs.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 
 #include "screens/display/backend.h"
 #include "screens/display/host.h"
@@ -24,31 +21,22 @@ public:
     bool* closedFlag = nullptr;
 
     void present(const display::Framebuffer&) override { ++presents; }
-    void wait(display::Time deadline, bool untilKey, display::KeyQueue& keys) override {
-        if (untilKey) {
-            keys.push('k');
-            return;
-        }
-        if (deadline > clock_) clock_ = deadline;
-    }
-    void poll(display::KeyQueue& keys) override {
-        ++polls;
-        auto it = keysAtPoll.find(polls);
-        if (it != keysAtPoll.end()) {
-            for (int i = 0; i < it->second; ++i) keys.push('t');
-        }
-    }
+    void wait(display::Time deadline, bool untilKey, display::KeyQueue& keys) override;
+    void poll(display::KeyQueue& keys) override;
     display::Time now() override { return clock_; }
     void close() override {
         if (closedFlag) *closedFlag = true;
     }
-    bool virtualClock() const override { return true; }
 
 private:
     display::Time clock_{0};
 };
 
-// Zero scene, fresh host on a ScriptedBackend (returned, owned by the host).
+// The scene all zero and the host forgotten, as at program start, with
+// `settings` for the next start of graphics.
+void resetProgram(const display::HostSettings& settings = {});
+
+// resetProgram for a headless run, on a ScriptedBackend (returned, owned by the host).
 ScriptedBackend* freshHost(bool ega = false);
 
 // A fresh host that asks for a window where there is no display: every
@@ -58,10 +46,5 @@ void hostWithoutDisplay();
 // freshHost, then graphics started and the start values set, as the program
 // does before its title page.
 ScriptedBackend* startGraphics(bool ega = false);
-
-// Sets the generator to a state whose next draw random(n) gives `first` and
-// after which `wanted` holds; `wanted` may draw on with random(). False when
-// no such state exists.
-bool findRandomState(int n, int first, const std::function<bool()>& wanted);
 
 }  // namespace demo3d::testing

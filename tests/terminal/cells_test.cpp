@@ -142,7 +142,9 @@ TEST(Cells, TextsAreCharactersCentredWithTheirBlanks) {
     for (std::size_t i = 0; i < body.size(); ++i) {
         const Cell& c = g.at(start + static_cast<int>(i), row);
         EXPECT_EQ(c.ch, static_cast<char32_t>(body[i])) << i;
-        if (body[i] != ' ') EXPECT_EQ(c.fg, 11);
+        if (body[i] != ' ') {
+            EXPECT_EQ(c.fg, 11);
+        }
         EXPECT_EQ(c.bg, 0);
     }
     // No block remnants of the glyphs anywhere.

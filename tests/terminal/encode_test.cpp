@@ -96,8 +96,12 @@ void expectShows(const MiniTerm& t, const CellGrid& g) {
             const Cell& cell = g.at(c, r);
             const int i = r * t.cols + c;
             ASSERT_EQ(t.ch[i], cell.ch) << c << "," << r;
-            if (cell.bg != kAnyColor) EXPECT_EQ(t.bg[i], colour256(cell.bg)) << c << "," << r;
-            if (cell.fg != kAnyColor) EXPECT_EQ(t.fg[i], colour256(cell.fg)) << c << "," << r;
+            if (cell.bg != kAnyColor) {
+                EXPECT_EQ(t.bg[i], colour256(cell.bg)) << c << "," << r;
+            }
+            if (cell.fg != kAnyColor) {
+                EXPECT_EQ(t.fg[i], colour256(cell.fg)) << c << "," << r;
+            }
         }
 }
 
@@ -197,7 +201,9 @@ TEST(Probe, ReadsTheReplies) {
     for (const Case& c : cases) {
         const ProbeResult r = readProbeReplies(c.replies);
         EXPECT_EQ(r.done, c.done) << c.replies + 1;
-        if (c.done) EXPECT_EQ(r.mode, c.mode) << c.replies + 1;
+        if (c.done) {
+            EXPECT_EQ(r.mode, c.mode) << c.replies + 1;
+        }
     }
     EXPECT_TRUE(insideMultiplexer("/tmp/tmux-1000/default,1,0", "xterm"));
     EXPECT_TRUE(insideMultiplexer(nullptr, "screen-256color"));
@@ -263,7 +269,9 @@ TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
         EXPECT_LE(chunks[i].size() - semi - 1, 4096u);
         const bool last = i + 1 == chunks.size();
         EXPECT_NE(chunks[i].find(last ? "m=0;" : "m=1;"), std::string::npos) << i;
-        if (i > 0) EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
+        if (i > 0) {
+            EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
+        }
     }
 }
 

@@ -15,6 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/tempdir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,32 +31,17 @@ std::string quote(const std::string& s) {
 }
 
 // Runs a shell command; its standard output, and its status in `status`.
-std::string shell(const std::string& command, int* status = nullptr, bool quiet = true) {
-    std::string out;
-    FILE* p = ::popen((quiet ? command + " 2>/dev/null" : command).c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int st = ::pclose(p);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
+std::string shell(const std::string& command, int* status = nullptr) {
+    demo3d::testing::Child child({"sh", "-c", command});
+    const auto st = child.waitExit(30s);
+    if (status) *status = st.value_or(-1);
+    return child.out();
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const fs::path& p) { return demo3d::testing::readFile(p.string()); }
 
 bool eventually(const std::function<bool()>& ok, std::chrono::milliseconds timeout = 15s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return ok();
+    return demo3d::testing::waitUntil(ok, timeout);
 }
 
 const char kTitle[] = "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO";
@@ -66,13 +55,12 @@ public:
     explicit Pane(int cols = 160, int rows = 50) {
         static int count = 0;
         const std::string id = std::to_string(::getpid()) + "-" + std::to_string(++count);
-        dir_ = fs::temp_directory_path() / ("demo3d-tmux-" + id);
-        fs::create_directories(dir_);
-        tmux_ = "env -u TMUX " + quote(TMUX_PROGRAM) + " -L " + quote("demo3d-test-" + id) + " -f /dev/null";
+        dir_ = temp_.path();
+        tmux_ = "env -u TMUX tmux -L " + quote("demo3d-test-" + id) + " -f /dev/null";
         std::ofstream(dir_ / "run.sh")
             << "stty -g > " << quote((dir_ / "before").string()) << "\n"
             << "sh -c 'echo $$ > \"$1\"; exec \"$2\" --backend terminal --seed 4660' _ "
-            << quote((dir_ / "pid").string()) << " " << quote(DEMO3D_BINARY) << "\n"
+            << quote((dir_ / "pid").string()) << " " << quote(demo3d::testing::programPath()) << "\n"
             << "echo $? > " << quote((dir_ / "status.tmp").string()) << "\n"
             << "stty -g > " << quote((dir_ / "after").string()) << "\n"
             << "mv " << quote((dir_ / "status.tmp").string()) << " " << quote((dir_ / "status").string()) << "\n";
@@ -82,11 +70,7 @@ public:
               &st);
         started_ = st == 0;
     }
-    ~Pane() {
-        shell(tmux_ + " kill-server");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~Pane() { shell(tmux_ + " kill-server"); }
     bool started() const { return started_; }
 
     void type(const std::string& line) {
@@ -137,6 +121,7 @@ public:
     }
 
 private:
+    demo3d::testing::TempDir temp_{"tmux"};
     fs::path dir_;
     std::string tmux_;
     bool started_ = false;
@@ -162,8 +147,7 @@ void runToTheEnd(Pane& pane) {
 class Tmux : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(TMUX_PROGRAM).empty() || std::string(TMUX_PROGRAM).find("NOTFOUND") != std::string::npos)
-            GTEST_SKIP() << "tmux is not installed";
+        if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";
         ASSERT_TRUE(pane.started());
         pane.start();
     }
@@ -219,19 +203,15 @@ TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
 }
 
 TEST(TerminalStartup, FailsWithoutATerminal) {
-    const fs::path err = fs::temp_directory_path() / ("demo3d-stderr-" + std::to_string(::getpid()));
-    int status = -1;
-    // Standard output is the pipe here, standard input /dev/null.
-    const std::string out =
-        shell(quote(DEMO3D_BINARY) + " --backend terminal </dev/null 2>" + quote(err.string()), &status, false);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "This program requires EGA or VGA graphics\n");
-    EXPECT_NE(readFile(err).find("not a terminal"), std::string::npos) << readFile(err);
-    fs::remove(err);
+    // Standard input is /dev/null, standard output a file.
+    const demo3d::testing::ProgramOutput r = demo3d::testing::runProgram({"--backend", "terminal"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "This program requires EGA or VGA graphics\n");
+    EXPECT_NE(r.err.find("not a terminal"), std::string::npos) << r.err;
 }
 
 TEST(TerminalStartup, FailsOnATerminalTooSmall) {
-    if (std::string(TMUX_PROGRAM).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "no tmux";
+    if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";
     Pane pane(100, 11);
     ASSERT_TRUE(pane.started());
     pane.start();

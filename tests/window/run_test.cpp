@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "xsession.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/tempdir.h"
+#include "tests/window/xsession.h"
 
 namespace demo3d::windowtest {
 namespace {
@@ -17,10 +20,8 @@ using namespace std::chrono_literals;
 class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh)";
-        std::string tmpl = ::testing::TempDir() + "window-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        if (!testing::installed("Xvfb") || !testing::installed("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh)";
         x_ = std::make_unique<Xvfb>();
         ASSERT_TRUE(x_->up()) << "Xvfb did not start";
         client_ = std::make_unique<XClient>(x_->display());
@@ -30,24 +31,21 @@ protected:
         child_.reset();
         client_.reset();
         x_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     // Starts the program in a window and waits for its title page.
     // A capture the run never reaches is an error of its own (status 3), so the
     // closing page's is asked for only where the run gets there.
     void start(std::vector<std::string> extra = {}, bool captureFinal = true) {
-        std::vector<std::string> args{DEMO3D_WINDOW_PROGRAM, "--backend", "window", "--seed", "4660",
+        std::vector<std::string> args{testing::programPath(), "--backend", "window", "--seed", "4660",
                                       "--capture", "title=t.png"};
         if (captureFinal) args.insert(args.end(), {"--capture", "final=e.png"});
         if (extra.empty()) extra = {"--scale", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
-        child_ = std::make_unique<Child>(
-            args, environment({"DISPLAY=" + x_->display(), "LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS}),
-            dir_);
-        ASSERT_TRUE(waitForFile(path("t.png"), 15s)) << child_->err();
+        child_ = std::make_unique<testing::Child>(args, onDisplay());
+        ASSERT_TRUE(appears(path("t.png"), 15s)) << child_->err();
         window_ = client_->findWindow("demo3d", 5s);
         ASSERT_NE(window_, 0u) << "no window titled demo3d";
     }
@@ -71,7 +69,7 @@ protected:
     }
 
     Image capture(const std::string& name) {
-        auto img = readPng(path(name));
+        auto img = readCapture(path(name));
         EXPECT_TRUE(img) << name;
         return img.value_or(Image{});
     }
@@ -91,13 +89,25 @@ protected:
     void toFinal() {
         toAnimation();
         key();
-        ASSERT_TRUE(waitForFile(path("e.png"), 10s));
+        ASSERT_TRUE(appears(path("e.png"), 10s));
     }
 
-    std::string dir_;
+    // A child on our display, in our directory.
+    testing::ChildSetup onDisplay() const {
+        testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x_->display(), "LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS};
+        setup.dir = dir_.path();
+        return setup;
+    }
+
+    static bool appears(const std::string& file, std::chrono::milliseconds limit) {
+        return testing::waitUntil([&] { return std::filesystem::exists(file); }, limit);
+    }
+
+    testing::TempDir dir_{"window"};
     std::unique_ptr<Xvfb> x_;
     std::unique_ptr<XClient> client_;
-    std::unique_ptr<Child> child_;
+    std::unique_ptr<testing::Child> child_;
     unsigned long window_ = 0;
 };
 
@@ -114,7 +124,7 @@ TEST_F(WindowRun, ShowsTitleAnimationAndClosingPageThenExitsOnAKey) {
     EXPECT_FALSE(*a == *b);
 
     key();
-    ASSERT_TRUE(waitForFile(path("e.png"), 10s));
+    ASSERT_TRUE(appears(path("e.png"), 10s));
     ASSERT_NO_FATAL_FAILURE(expectShows(capture("e.png")));
 
     key();
@@ -163,8 +173,8 @@ TEST_F(WindowRun, WindowSizeAndPixelsFollowScaleAndShape) {
 // Fullscreen is the window manager's to grant: with one, the picture fills the
 // screen at the largest whole scale, with black bars for the rest.
 TEST_F(WindowRun, FullscreenFillsTheScreenLetterboxed) {
-    if (!installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
-    Child wm({"openbox", "--sm-disable"}, environment({"DISPLAY=" + x_->display()}), "");
+    if (!testing::installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
+    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
     for (int i = 0; i < 250 && !client_->windowManagerRunning(); ++i) std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(client_->windowManagerRunning());
     ASSERT_NO_FATAL_FAILURE(start({"--fullscreen"}, false));
@@ -229,18 +239,17 @@ TEST(WindowStart, FailsWithTheStartupMessageWhereThereIsNoDisplay) {
         {{"SDL_VIDEODRIVER=offscreen"}, {"DISPLAY", "WAYLAND_DISPLAY"}},
         {{"SDL_VIDEODRIVER=dummy"}, {}},
     };
-    std::string tmpl = ::testing::TempDir() + "window-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.set));
-        std::vector<std::string> set = c.set;
-        set.push_back("LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS);
-        Child child({DEMO3D_WINDOW_PROGRAM, "--backend", "window"}, environment(set, c.drop), tmpl);
+        testing::ChildSetup setup;
+        setup.env = c.set;
+        setup.env.push_back("LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS);
+        setup.drop = c.drop;
+        testing::Child child({testing::programPath(), "--backend", "window"}, setup);
         EXPECT_EQ(child.waitExit(10s), 1);
         EXPECT_EQ(child.out(), "This program requires EGA or VGA graphics\n");
         EXPECT_NE(child.err().find("no display"), std::string::npos) << child.err();
     }
-    std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The test's X server, child processes and window operations.
-#include "xsession.h"
+#include "tests/window/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,7 +17,8 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/child.h"
+#include "tests/support/png.h"
 
 namespace demo3d::windowtest {
 
@@ -26,33 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<char*> argv(const std::vector<std::string>& strings) {
-    std::vector<char*> v;
-    for (const std::string& s : strings) v.push_back(const_cast<char*>(s.c_str()));
-    v.push_back(nullptr);
-    return v;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int decode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
 Display* X(void* p) { return static_cast<Display*>(p); }
 
 }  // namespace
-
-bool installed(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
 
 Xvfb::Xvfb() {
     int fds[2];
@@ -95,74 +71,11 @@ Xvfb::~Xvfb() {
     }
 }
 
-std::optional<Image> readPng(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return std::nullopt;
-    Image img{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    img.rgb.resize(static_cast<std::size_t>(img.w) * img.h);
-    for (std::size_t i = 0; i < img.rgb.size(); ++i)
-        img.rgb[i] = (std::uint32_t{bytes[3 * i]} << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
-    return img;
+std::optional<Image> readCapture(const std::string& path) {
+    const auto png = testing::readPng(path);
+    if (!png) return std::nullopt;
+    return Image{png->width, png->height, png->rgb()};
 }
-
-std::vector<std::string> environment(const std::vector<std::string>& set, const std::vector<std::string>& drop) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool keep = true;
-        for (const std::string& d : drop) keep = keep && d != name;
-        for (const std::string& s : set) keep = keep && s.substr(0, s.find('=')) != name;
-        if (keep) env.push_back(entry);
-    }
-    env.insert(env.end(), set.begin(), set.end());
-    return env;
-}
-
-Child::Child(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir)
-    : dir_(dir) {
-    pid_ = fork();
-    if (pid_ == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-        const bool keep = !dir.empty();
-        int out = open(keep ? "stdout.txt" : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(keep ? "stderr.txt" : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        auto a = argv(args);
-        auto e = argv(env);
-        execvpe(a[0], a.data(), e.data());
-        _exit(127);
-    }
-}
-
-Child::~Child() {
-    if (pid_ > 0 && !status_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-}
-
-std::optional<int> Child::waitExit(milliseconds limit) {
-    if (status_ || pid_ <= 0) return status_;
-    const auto until = Clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            status_ = decode(status);
-            return status_;
-        }
-        if (Clock::now() >= until) return std::nullopt;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-}
-
-std::string Child::out() const { return slurp(dir_ + "/stdout.txt"); }
-std::string Child::err() const { return slurp(dir_ + "/stderr.txt"); }
 
 XClient::XClient(const std::string& display) { dpy_ = XOpenDisplay(display.c_str()); }
 
@@ -253,19 +166,11 @@ bool XClient::key(unsigned long window, const std::string& display, const std::s
     // No window manager gives the focus here; without it the key goes wherever the pointer is.
     XSetInputFocus(X(dpy_), window, RevertToParent, CurrentTime);
     XSync(X(dpy_), False);
-    Child xdotool({"/usr/bin/env", "xdotool", "key", name}, environment({"DISPLAY=" + display}), "");
+    testing::ChildSetup setup;
+    setup.env = {"DISPLAY=" + display};
+    testing::Child xdotool({"xdotool", "key", name}, setup);
     auto status = xdotool.waitExit(std::chrono::seconds(5));
     return status && *status == 0;
-}
-
-bool waitForFile(const std::string& path, milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    struct stat st;
-    while (stat(path.c_str(), &st) != 0) {
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
 }
 
 }  // namespace demo3d::windowtest

@@ -1,5 +1,5 @@
-// A private X server for one test, the program run as a child on it, and what
-// a user does to its window: look at it, type a key, close it.
+// A private X server for one test, and what a user does to a window on it:
+// look at it, type a key, close it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,8 +13,6 @@
 namespace demo3d::windowtest {
 
 using std::chrono::milliseconds;
-
-bool installed(const std::string& tool);
 
 // An Xvfb on a display number it picks itself, so tests can run side by side.
 class Xvfb {
@@ -38,31 +36,8 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-// The palette PNG the program captured, as 0xRRGGBB.
-std::optional<Image> readPng(const std::string& path);
-
-// A child process with its own environment; stdout and stderr go to files in
-// `dir` (its working directory), or nowhere when `dir` is empty.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir);
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    pid_t pid() const { return pid_; }
-    // The exit status (128 + signal for a signal death), or nothing after `limit`.
-    std::optional<int> waitExit(milliseconds limit);
-    std::string out() const;
-    std::string err() const;
-
-private:
-    pid_t pid_ = -1;
-    std::string dir_;
-    std::optional<int> status_;
-};
-
-// The environment of the test, with `set` (NAME=value) put in and `drop` (NAME) taken out.
-std::vector<std::string> environment(const std::vector<std::string>& set, const std::vector<std::string>& drop = {});
+// The palette PNG the program captured.
+std::optional<Image> readCapture(const std::string& path);
 
 // A client connection to the X server, for what a window manager and a user do.
 class XClient {
@@ -87,8 +62,5 @@ public:
 private:
     void* dpy_ = nullptr;
 };
-
-// Waits for `path` to exist, up to `limit`.
-bool waitForFile(const std::string& path, milliseconds limit);
 
 }  // namespace demo3d::windowtest

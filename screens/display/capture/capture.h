@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/display/host.h"
+#include "screens/display/output.h"
 
 namespace demo3d::display {
 
@@ -16,20 +16,24 @@ struct CapturePoint {
     std::string label;  // how the user named it, for messages
 };
 
-class CaptureObserver : public Observer {
+class Captures : public Output {
 public:
-    explicit CaptureObserver(std::vector<CapturePoint> points) : points_(std::move(points)) {}
-    void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
+    explicit Captures(std::vector<CapturePoint> points) : points_(std::move(points)) {}
 
-    // One line for each capture that could not be written.
-    const std::vector<std::string>& failures() const { return errors_; }
-    // One line for each capture whose moment never came (the run ended first).
-    std::vector<std::string> missing() const;
+    // Makes and removes a temporary file beside each target.
+    bool prepare(std::string& why) override;
+    void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
+    // A capture that could not be written; one whose moment never came, which
+    // a run cut short does not owe.
+    std::vector<Problem> problems(bool cutShort) const override;
 
 private:
     std::vector<CapturePoint> points_;
     std::vector<bool> done_ = std::vector<bool>(points_.size(), false);
     std::vector<std::string> errors_;
 };
+
+// --capture WHEN=FILE, WHEN: title, final or a frame number.
+extern const OutputType captureOutput;
 
 }  // namespace demo3d::display

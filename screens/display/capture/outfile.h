@@ -20,8 +20,6 @@ public:
     // Creates the temporary file; false with `why` when it cannot be made.
     bool open(const std::string& target, std::string& why);
     int fd() const { return fd_; }
-    const std::string& target() const { return target_; }
-    const std::string& temporary() const { return temp_; }
 
     // Flushes, closes and renames into place. `closed` says the caller's
     // library has closed the descriptor already.

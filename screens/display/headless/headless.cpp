@@ -2,8 +2,6 @@
 
 namespace demo3d::display {
 
-void HeadlessBackend::present(const Framebuffer& /*screen*/) { ++presents_; }
-
 void HeadlessBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     if (untilKey) {
         // Nobody is there to press it: the key comes at once.
@@ -13,9 +11,15 @@ void HeadlessBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     if (deadline > clock_) clock_ = deadline;
 }
 
-std::unique_ptr<Backend> openHeadless(const HostSettings& /*settings*/, int /*width*/, int /*height*/,
-                                      std::string& /*why*/) {
-    return std::make_unique<HeadlessBackend>();
-}
+const BackendType headlessBackend = {
+    "headless",
+    "nothing shown: keys pressed at once, waits on a virtual clock (captures, recordings)",
+    false,
+    true,
+    [](const HostSettings&, std::string&) { return true; },
+    [](const HostSettings&, int, int, std::string&) -> std::unique_ptr<Backend> {
+        return std::make_unique<HeadlessBackend>();
+    },
+};
 
 }  // namespace demo3d::display

@@ -288,23 +288,25 @@ term::PictureMode probePictures() {
     }
 }
 
-}  // namespace
-
-std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
+bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     if (!::isatty(STDIN_FILENO)) {
         why = "standard input is not a terminal";
-        return nullptr;
+        return false;
     }
     if (!::isatty(STDOUT_FILENO)) {
         why = "standard output is not a terminal";
-        return nullptr;
+        return false;
     }
     const TermSize size = querySize();
     if (size.cols < kMinCols || size.rows < kMinRows) {
         why = "the terminal has " + std::to_string(size.cols) + "x" + std::to_string(size.rows) +
               " cells, fewer than " + std::to_string(kMinCols) + "x" + std::to_string(kMinRows);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -328,5 +330,16 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
     }
     return t;
 }
+
+}  // namespace
+
+const BackendType terminalBackend = {
+    "terminal",
+    "the terminal it runs in: symbols in colour, or sixel or kitty pictures",
+    true,
+    false,
+    canStartTerminal,
+    openTerminal,
+};
 
 }  // namespace demo3d::display

@@ -88,14 +88,6 @@ bool WindowBackend::open(std::string& why) {
     // (llvmpipe, Xvfb). SetHint yields to the user's own environment.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Without a display server SDL would only probe (and have its libraries
-    // complain on stderr) before falling back to an off-screen driver.
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
-    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = std::string("no display: ") + SDL_GetError();
         return false;
@@ -312,12 +304,33 @@ void WindowBackend::close() {
     }
 }
 
-}  // namespace
+// Without a display server SDL would only probe (and have its libraries
+// complain on stderr) before falling back to an off-screen driver.
+bool canStartWindow(const HostSettings& /*settings*/, std::string& why) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int height, std::string& why) {
     auto backend = std::make_unique<WindowBackend>(settings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }
+
+}  // namespace
+
+const BackendType windowBackend = {
+    "window",
+    "an SDL2 window, scaled, or the whole screen with --fullscreen",
+    true,
+    false,
+    canStartWindow,
+    openWindow,
+};
 
 }  // namespace demo3d::display

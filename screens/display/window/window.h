@@ -2,14 +2,11 @@
 // on the real monotonic clock.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "screens/display/backend.h"
 
 namespace demo3d::display {
 
-// Null with the reason in `why` when there is no real display to open it on.
-std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int height, std::string& why);
+// Starts where there is a real display (X11 or Wayland) to open it on.
+extern const BackendType windowBackend;
 
 }  // namespace demo3d::display

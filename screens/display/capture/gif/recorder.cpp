@@ -5,7 +5,32 @@ namespace demo3d::display {
 
 GifRecorder::GifRecorder(std::string path, Time pageHold) : path_(std::move(path)), pageHold_(pageHold) {}
 
-bool GifRecorder::open(std::string& why) { return file_.open(path_, why); }
+bool GifRecorder::prepare(std::string& why) {
+    if (file_.open(path_, why)) return true;
+    why = "cannot record: " + why;
+    return false;
+}
+
+namespace {
+
+std::unique_ptr<Output> makeRecorder(const std::vector<std::string>& values, const RunPlan& plan, std::string& why) {
+    const std::string& path = values.back();
+    if (path.empty()) {
+        why = "--record: empty file name";
+        return nullptr;
+    }
+    return std::make_unique<GifRecorder>(path, plan.pageHold);
+}
+
+}  // namespace
+
+const OutputType gifOutput = {
+    "--record",
+    "FILE.gif",
+    "Record the whole run as an animated GIF",
+    false,
+    makeRecorder,
+};
 
 void GifRecorder::waitBegins(const Framebuffer& screen, Wait kind, long /*count*/, Time now) {
     if (finished_ || !error_.empty()) return;
@@ -62,9 +87,9 @@ void GifRecorder::stop(const std::string& why) {
     pending_ = {};
 }
 
-std::vector<std::string> GifRecorder::problems() const {
-    if (!error_.empty()) return {"recording failed: " + error_};
-    if (!finished_) return {"recording failed: " + path_ + ": not written, the run never ended"};
+std::vector<Problem> GifRecorder::problems(bool /*cutShort*/) const {
+    if (!error_.empty()) return {{"recording failed: " + error_}};
+    if (!finished_) return {{"recording failed: " + path_ + ": not written, the run never ended"}};
     return {};
 }
 

@@ -9,27 +9,25 @@
 #include "screens/display/capture/gif/delays.h"
 #include "screens/display/capture/gif/encoder.h"
 #include "screens/display/capture/gif/recordfile.h"
-#include "screens/display/host.h"
+#include "screens/display/output.h"
 
 namespace demo3d::display {
 
-class GifRecorder : public Observer {
+class GifRecorder : public Output {
 public:
     // `pageHold` is added to every key wait: on a virtual clock they take no
     // time, and a page should still be seen. Zero on a real clock.
     GifRecorder(std::string path, Time pageHold);
 
     // Before the run: makes the file (or its temporary). False with `why`.
-    bool open(std::string& why);
+    bool prepare(std::string& why) override;
 
     void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
     // Writes the last screen and puts the file in place.
     void finish(Time now) override;
 
     // One line if the recording failed or was never finished, else none.
-    std::vector<std::string> problems() const;
-
-    long framesWritten() const { return encoder_ ? encoder_->frames() : 0; }
+    std::vector<Problem> problems(bool cutShort = false) const override;
 
 private:
     void writePending(Time end);
@@ -47,5 +45,8 @@ private:
     bool finished_ = false;
     std::string error_;
 };
+
+// --record FILE.gif
+extern const OutputType gifOutput;
 
 }  // namespace demo3d::display

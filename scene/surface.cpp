@@ -1,0 +1,25 @@
+#include "scene/surface.h"
+
+namespace demo3d {
+
+namespace {
+
+// Where drawing goes before a surface is given: nowhere, on a screen of no size.
+class Nowhere : public Surface {
+public:
+    void setcolor(int) override {}
+    void line(Coord, Coord, Coord, Coord) override {}
+    void putpixel(Coord, Coord, int) override {}
+    int getmaxx() override { return 0; }
+    int getmaxy() override { return 0; }
+};
+
+Nowhere nowhere;
+Surface* current = &nowhere;
+
+}  // namespace
+
+void drawon(Surface* target) { current = target ? target : &nowhere; }
+Surface& surface() { return *current; }
+
+}  // namespace demo3d

@@ -1,0 +1,28 @@
+// What the routines draw on: a current colour, lines and single pixels, and
+// the size of the screen. The display layer is one; a test or another program
+// can give its own.
+#pragma once
+
+#include "scene/pixels.h"
+
+namespace demo3d {
+
+// Drawing is clipped to the surface, and drawing again in colour 0 covers
+// exactly what drawing in another colour set.
+class Surface {
+public:
+    virtual ~Surface() = default;
+    virtual void setcolor(int color) = 0;
+    // Solid, one pixel wide, both ends included, in the current colour.
+    virtual void line(Coord x1, Coord y1, Coord x2, Coord y2) = 0;
+    virtual void putpixel(Coord x, Coord y, int color) = 0;
+    // The largest column and row.
+    virtual int getmaxx() = 0;
+    virtual int getmaxy() = 0;
+};
+
+// The surface drawing goes to from now on; null: none, drawing goes nowhere.
+void drawon(Surface* target);
+Surface& surface();
+
+}  // namespace demo3d

@@ -1,0 +1,118 @@
+#include "tests/support/child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "tests/support/files.h"
+
+extern char** environ;
+
+namespace demo3d::testing {
+
+namespace {
+
+std::vector<std::string> environmentFor(const ChildSetup& setup) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool keep = true;
+        for (const std::string& d : setup.drop) keep = keep && d != name;
+        for (const std::string& s : setup.env) keep = keep && s.substr(0, s.find('=')) != name;
+        if (keep) env.push_back(entry);
+    }
+    env.insert(env.end(), setup.env.begin(), setup.env.end());
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> v;
+    for (std::string& s : strings) v.push_back(s.data());
+    v.push_back(nullptr);
+    return v;
+}
+
+int decode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+std::string programPath() { return DEMO3D_BINARY; }
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+Child::Child(const std::vector<std::string>& args, const ChildSetup& setup) {
+    // Everything the child needs is made before fork: only async-signal-safe calls after it.
+    std::vector<std::string> argv = args;
+    std::vector<std::string> env = environmentFor(setup);
+    std::vector<char*> a = pointers(argv);
+    std::vector<char*> e = pointers(env);
+    const std::string outPath = said_.file("stdout"), errPath = said_.file("stderr");
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    if (!setup.dir.empty() && ::chdir(setup.dir.c_str()) != 0) ::_exit(127);
+    const int in = ::open(setup.input.c_str(), O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (setup.fileSizeLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execvpe(a[0], a.data(), e.data());
+    ::_exit(127);
+}
+
+Child::~Child() {
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void Child::signal(int sig) {
+    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+std::optional<int> Child::waitExit(milliseconds limit) {
+    if (status_ || pid_ <= 0) return status_;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = decode(status);
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+}
+
+std::string Child::out() const { return readFile(said_.file("stdout")); }
+std::string Child::err() const { return readFile(said_.file("stderr")); }
+
+ProgramOutput runProgram(const std::vector<std::string>& args, const ChildSetup& setup, milliseconds limit) {
+    std::vector<std::string> argv = {programPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child child(argv, setup);
+    ProgramOutput result;
+    result.status = child.waitExit(limit).value_or(-1);
+    result.out = child.out();
+    result.err = child.err();
+    return result;
+}
+
+}  // namespace demo3d::testing

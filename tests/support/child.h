@@ -1,0 +1,67 @@
+// Running the program (or any tool) as a child process, as a user would:
+// its own environment, standard input from a file, what it says kept, and
+// never waited for longer than a limit.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+
+namespace demo3d::testing {
+
+using std::chrono::milliseconds;
+
+// The demo3d binary of this build.
+std::string programPath();
+
+// "a b  c" as {"a", "b", "c"}: argument lists written as one line.
+std::vector<std::string> words(const std::string& line);
+
+struct ChildSetup {
+    // NAME=value put into the environment, after `drop` took names out. A
+    // child sees no display unless it is given one.
+    std::vector<std::string> env;
+    std::vector<std::string> drop = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string dir;                  // working directory; "" the test's
+    std::string input = "/dev/null";  // standard input
+    long fileSizeLimit = 0;           // RLIMIT_FSIZE in bytes; 0 none
+};
+
+class Child {
+public:
+    // args[0] is looked up on PATH when it has no slash.
+    explicit Child(const std::vector<std::string>& args, const ChildSetup& setup = {});
+    ~Child();  // kills it if it still runs
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void signal(int sig);
+    // The exit status (128 + the signal for a signal death), or nothing after `limit`.
+    std::optional<int> waitExit(milliseconds limit);
+    std::string out() const;
+    std::string err() const;
+
+private:
+    TempDir said_{"child"};  // stdout and stderr, beside whatever the test looks at
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct ProgramOutput {
+    int status = -1;  // exit status, 128 + signal, or -1 when it had to be killed
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `args` to its end, killed after `limit`.
+ProgramOutput runProgram(const std::vector<std::string>& args, const ChildSetup& setup = {},
+                         milliseconds limit = std::chrono::seconds(60));
+
+}  // namespace demo3d::testing
