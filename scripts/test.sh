@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, then runs the tests twice (a normal build and one under the address,
-# undefined and float-cast-overflow sanitizers) and a 2000-frame headless run
-# under the sanitizers.
+# Sets up, then runs the tests three times: a normal build, one under the
+# address, undefined and float-cast-overflow sanitizers (with a 2000-frame
+# headless run), and one without its optional parts (no SDL window, no
+# libchafa sixel), whose tests must pass or skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,3 +20,6 @@ trap 'rm -rf "$out"' EXIT
 build-sanitize/demo3d --backend headless --seed 4660 --frames 2000 \
   --capture title="$out/title.png" --capture 2000="$out/2000.png" --capture final="$out/final.png"
 echo "headless sanitizer run: ok"
+
+scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF -DDEMO3D_BENCH=OFF
+ctest --test-dir build-minimal --output-on-failure -j "$(nproc)"

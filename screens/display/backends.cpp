@@ -2,9 +2,7 @@
 #include "screens/display/backend.h"
 
 #include "screens/display/headless/headless.h"
-#ifdef DEMO3D_HAVE_TERMINAL
 #include "screens/display/terminal/terminal.h"
-#endif
 #ifdef DEMO3D_HAVE_WINDOW
 #include "screens/display/window/window.h"
 #endif
@@ -17,9 +15,7 @@ const BackendType* const kBackends[] = {
 #ifdef DEMO3D_HAVE_WINDOW
     &windowBackend,
 #endif
-#ifdef DEMO3D_HAVE_TERMINAL
     &terminalBackend,
-#endif
     &headlessBackend,
 };
 

@@ -2,6 +2,7 @@
 // where no graphics can be had.
 #include <gtest/gtest.h>
 
+#include "screens/display/backend.h"
 #include "tests/support/child.h"
 
 namespace demo3d {
@@ -56,8 +57,9 @@ TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
     // No display, no terminal (stdin is /dev/null): nothing can start, and
     // outputs asked for leave nothing behind and add no complaint of their own.
     testing::TempDir dir;
-    const std::vector<std::string> cases[] = {
-        {}, {"--backend", "window"}, {"--record", dir.file("r.gif"), "--capture", "title=" + dir.file("t.png")}};
+    std::vector<std::vector<std::string>> cases = {
+        {}, {"--record", dir.file("r.gif"), "--capture", "title=" + dir.file("t.png")}};
+    if (display::findBackendType("window")) cases.push_back({"--backend", "window"});
     for (const std::vector<std::string>& args : cases) {
         const testing::ProgramOutput r = runProgram(args);
         EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);

@@ -355,6 +355,7 @@ TEST(Sixel, LonePixelsKeepTheirColours) {
     for (int c = 1; c < 16; ++c) fb.set(40 * c, 50, static_cast<std::uint8_t>(c));  // stars
     drawLine(fb, 0, 100, 639, 100, 15);
     auto painter = makeSixelPainter(ColorDepth::indexed256);
+    if (!painter) GTEST_SKIP() << "this build has no sixel pictures";
     std::string out;
     painter->paint(fb, TermSize{80, 24, 10, 20}, out);
     const SixelImage img = decodeSixel(out);
@@ -370,6 +371,7 @@ TEST(Sixel, PainterSendsOneImageAndTheTexts) {
     drawLine(fb, 0, 0, 639, 479, 15);
     drawText(fb, 300, 100, "hello", 12);
     auto painter = makeSixelPainter(ColorDepth::indexed256);
+    if (!painter) GTEST_SKIP() << "this build has no sixel pictures";
     std::string out;
     painter->paint(fb, TermSize{80, 24, 10, 20}, out);
     const std::size_t dcs = out.find("\x1bP");

@@ -1,17 +1,63 @@
-// The three painters. The pixel ones draw the page texts as characters over
+// The painters (sixel is in sixel.cpp). The pixel ones draw the page texts as characters over
 // the image too, with the glyph pixels taken out, so pages read at any size.
 #include "screens/display/terminal/painter.h"
 
 #include <zlib.h>
 
-#include <chafa.h>
-
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "screens/display/terminal/cells.h"
+#include "screens/display/terminal/pixelpainter.h"
 
 namespace demo3d::display::term {
+
+void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::string& out) {
+    const Layout layout = fitPicture(size.cols, size.rows, size.cellAspect());
+    if (!(size == size_) || !valid_) {
+        size_ = size;
+        valid_ = true;
+        clearScreen(out);
+    }
+    toRgb(fb);
+    out += "\x1b[0m\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
+    image(fb.width(), fb.height(), layout, size, out);
+    if (!fb.texts().empty()) {
+        grid_.build(textsOf(fb), layout);
+        textEncoder_.assumeBlank(layout.cols, layout.rows);
+        textEncoder_.encode(grid_, out);
+    }
+}
+
+// The picture as RGB, with the texts' glyph boxes black: the texts go on top
+// as characters.
+void PixelPainter::toRgb(const Framebuffer& fb) {
+    const std::uint8_t* p = fb.pixels().data();
+    const std::size_t n = fb.pixels().size();
+    rgb_.resize(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = kPalette[p[i]];
+        rgb_[3 * i] = static_cast<std::uint8_t>(c >> 16);
+        rgb_[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        rgb_[3 * i + 2] = static_cast<std::uint8_t>(c);
+    }
+    const Coord w = fb.width(), h = fb.height();
+    for (const TextRun& t : fb.texts()) {
+        const Coord x0 = std::max<Coord>(t.left, 0);
+        const Coord x1 = std::min<Coord>(t.left + 8 * static_cast<Coord>(t.text.size()), w);
+        for (Coord y = std::max<Coord>(t.top, 0); y < std::min<Coord>(t.top + 8, h); ++y)
+            if (x1 > x0) std::fill(rgb_.begin() + 3 * (y * w + x0), rgb_.begin() + 3 * (y * w + x1), 0);
+    }
+}
+
+const Framebuffer& PixelPainter::textsOf(const Framebuffer& fb) {
+    if (!texts_ || texts_->width() != fb.width() || texts_->height() != fb.height())
+        texts_ = std::make_unique<Framebuffer>(fb.width(), fb.height());
+    texts_->clear();
+    for (const TextRun& t : fb.texts()) texts_->addText(t);
+    return *texts_;
+}
 
 namespace {
 
@@ -27,116 +73,6 @@ public:
 private:
     CellGrid grid_;
     CellEncoder encoder_;
-};
-
-// Common to sixel and kitty: a black screen once, then at each paint the
-// image at the picture's place and the texts over it.
-class PixelPainter : public Painter {
-public:
-    explicit PixelPainter(ColorDepth depth) : textEncoder_(depth) {}
-
-    void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
-        const Layout layout = fitPicture(size.cols, size.rows, size.cellAspect());
-        if (!(size == size_) || !valid_) {
-            size_ = size;
-            valid_ = true;
-            clearScreen(out);
-        }
-        toRgb(fb);
-        out += "\x1b[0m\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
-        image(fb.width(), fb.height(), layout, size, out);
-        if (!fb.texts().empty()) {
-            grid_.build(textsOf(fb), layout);
-            textEncoder_.assumeBlank(layout.cols, layout.rows);
-            textEncoder_.encode(grid_, out);
-        }
-    }
-    void invalidate() override { valid_ = false; }
-
-protected:
-    virtual void clearScreen(std::string& out) { out += "\x1b[0m\x1b[40m\x1b[2J"; }
-    virtual void image(int w, int h, const Layout& layout, const TermSize& size, std::string& out) = 0;
-    std::vector<std::uint8_t> rgb_;
-
-private:
-    // The picture as RGB, with the texts' glyph boxes black: the texts go on
-    // top as characters.
-    void toRgb(const Framebuffer& fb) {
-        const std::uint8_t* p = fb.pixels().data();
-        const std::size_t n = fb.pixels().size();
-        rgb_.resize(n * 3);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t c = kPalette[p[i]];
-            rgb_[3 * i] = static_cast<std::uint8_t>(c >> 16);
-            rgb_[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-            rgb_[3 * i + 2] = static_cast<std::uint8_t>(c);
-        }
-        const Coord w = fb.width(), h = fb.height();
-        for (const TextRun& t : fb.texts()) {
-            const Coord x0 = std::max<Coord>(t.left, 0);
-            const Coord x1 = std::min<Coord>(t.left + 8 * static_cast<Coord>(t.text.size()), w);
-            for (Coord y = std::max<Coord>(t.top, 0); y < std::min<Coord>(t.top + 8, h); ++y)
-                if (x1 > x0) std::fill(rgb_.begin() + 3 * (y * w + x0), rgb_.begin() + 3 * (y * w + x1), 0);
-        }
-    }
-    const Framebuffer& textsOf(const Framebuffer& fb) {
-        if (!texts_ || texts_->width() != fb.width() || texts_->height() != fb.height())
-            texts_ = std::make_unique<Framebuffer>(fb.width(), fb.height());
-        texts_->clear();
-        for (const TextRun& t : fb.texts()) texts_->addText(t);
-        return *texts_;
-    }
-
-    CellGrid grid_;
-    CellEncoder textEncoder_;
-    std::unique_ptr<Framebuffer> texts_;
-    TermSize size_;
-    bool valid_ = false;
-};
-
-class SixelPainter : public PixelPainter {
-public:
-    explicit SixelPainter(ColorDepth depth) : PixelPainter(depth) {
-        info_ = chafa_term_info_new();
-        chafa_term_info_set_seq(info_, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\033P%1;%2;%3q", nullptr);
-        chafa_term_info_set_seq(info_, CHAFA_TERM_SEQ_END_SIXELS, "\033\\", nullptr);
-    }
-    ~SixelPainter() override {
-        if (canvas_) chafa_canvas_unref(canvas_);
-        chafa_term_info_unref(info_);
-    }
-
-protected:
-    void image(int w, int h, const Layout& layout, const TermSize& size, std::string& out) override {
-        const int cw = size.cellWidth > 0 ? size.cellWidth : 10;
-        const int ch = size.cellHeight > 0 ? size.cellHeight : 20;
-        if (!canvas_ || layout.width != canvasCols_ || layout.height != canvasRows_ || cw != cellW_ || ch != cellH_) {
-            if (canvas_) chafa_canvas_unref(canvas_);
-            ChafaCanvasConfig* config = chafa_canvas_config_new();
-            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-            chafa_canvas_config_set_geometry(config, layout.width, layout.height);
-            chafa_canvas_config_set_cell_geometry(config, cw, ch);
-            chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-            // A palette made for each picture merges lone pixels (stars) into
-            // wrong hues; the fixed one holds all sixteen colours closely.
-            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
-            canvas_ = chafa_canvas_new(config);
-            chafa_canvas_config_unref(config);
-            canvasCols_ = layout.width;
-            canvasRows_ = layout.height;
-            cellW_ = cw;
-            cellH_ = ch;
-        }
-        chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), w, h, w * 3);
-        GString* s = chafa_canvas_print(canvas_, info_);
-        out.append(s->str, s->len);
-        g_string_free(s, TRUE);
-    }
-
-private:
-    ChafaTermInfo* info_ = nullptr;
-    ChafaCanvas* canvas_ = nullptr;
-    int canvasCols_ = 0, canvasRows_ = 0, cellW_ = 0, cellH_ = 0;
 };
 
 class KittyPainter : public PixelPainter {
@@ -156,7 +92,9 @@ protected:
 }  // namespace
 
 std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth) { return std::make_unique<SymbolPainter>(depth); }
-std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth) { return std::make_unique<SixelPainter>(depth); }
+#ifndef DEMO3D_HAVE_SIXEL
+std::unique_ptr<Painter> makeSixelPainter(ColorDepth /*depth*/) { return nullptr; }
+#endif
 std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth) { return std::make_unique<KittyPainter>(depth); }
 
 void encodeKittyImage(const std::uint8_t* rgb, int w, int h, int cols, int rows, std::string& out) {

@@ -27,6 +27,7 @@ public:
 };
 
 std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth);
+// Null where this build has no libchafa.
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth);
 std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);
 

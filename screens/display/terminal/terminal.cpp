@@ -318,16 +318,22 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
     if (settings.termGraphics == "sixel") mode = term::PictureMode::sixel;
     if (settings.termGraphics == "kitty") mode = term::PictureMode::kitty;
 
+    if (mode == term::PictureMode::sixel && !term::makeSixelPainter(depth)) {
+        why = "this build draws no sixel pictures (it was built without libchafa)";
+        return nullptr;
+    }
+
     auto t = std::make_unique<TerminalBackend>(modes);
     t->open();
     // The probe needs the terminal raw already, and its replies unechoed.
     if (settings.termGraphics == "auto" && !term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")))
         mode = probePictures();
-    switch (mode) {
-        case term::PictureMode::sixel: t->usePainter(term::makeSixelPainter(depth), false); break;
-        case term::PictureMode::kitty: t->usePainter(term::makeKittyPainter(depth), true); break;
-        case term::PictureMode::symbols: t->usePainter(term::makeSymbolPainter(depth), false); break;
-    }
+    std::unique_ptr<term::Painter> painter;
+    if (mode == term::PictureMode::sixel) painter = term::makeSixelPainter(depth);
+    if (mode == term::PictureMode::kitty) painter = term::makeKittyPainter(depth);
+    // Symbols where the terminal can show nothing better, or this build cannot.
+    if (!painter) painter = term::makeSymbolPainter(depth);
+    t->usePainter(std::move(painter), mode == term::PictureMode::kitty);
     return t;
 }
 
