@@ -51,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"twoEscapes", {"\x1b\x1b"}, {0x1b, 0x1b}},
         DecodeCase{"escapeThenArrow", {"\x1b\x1b[A"}, {0x1b, kUp}},
         DecodeCase{"altLetter", {"\x1bx"}, {kAlt | 'x'}},
-        DecodeCase{"cutSequenceAtTimeout", {"\x1b[1;"}, {kUnknownSequence}}),
+        DecodeCase{"cutSequenceAtTimeout", {"\x1b[1;"}, {kUnknownSequence}},
+        DecodeCase{"altUnderscore", {"\x1b_x\x1b_"}, {kAlt | '_', 'x', kAlt | '_'}},
+        // Replies to the start-up probe that come after it gave up waiting.
+        DecodeCase{"lateProbeReplies", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c"}, {}},
+        DecodeCase{"lateRepliesAmongKeys", {"a\x1b_Gi=31;EINVAL:bad\x1b\\b\x1b[?1;2c\x1b[>1;10;0cc"}, {'a', 'b', 'c'}},
+        DecodeCase{"replyEndedByBell", {"\x1b_Gi=31;OK\ax"}, {'x'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decoder, WaitsForTheRestOfASequence) {
@@ -63,6 +68,18 @@ TEST(Decoder, WaitsForTheRestOfASequence) {
     d.feed(reinterpret_cast<const unsigned char*>("D"), 1, keys);
     EXPECT_EQ(keys, std::vector<int>{kLeft});
     EXPECT_FALSE(d.pending());
+}
+
+// A slow link: the replies come in pieces, with the key timeout passing
+// between them, and the decoder never waits on them as on a key.
+TEST(Decoder, RepliesInPiecesAcrossTimeoutsAreNoKeys) {
+    KeyDecoder d;
+    std::vector<int> keys;
+    for (const std::string piece : {"\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;4", "c", "x"}) {
+        d.feed(reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), keys);
+        if (!d.pending()) d.flush(keys);
+    }
+    EXPECT_EQ(keys, std::vector<int>{'x'});
 }
 
 TEST(Decoder, RunawaySequenceEndsAsOneKey) {

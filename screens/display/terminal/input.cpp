@@ -8,6 +8,8 @@ namespace {
 constexpr int kReplacement = 0xFFFD;
 // Longer than any key sends; the rest of a runaway sequence is dropped.
 constexpr std::size_t kMaxParams = 32;
+// Longer than any reply we ask for: a string that never ends stops being one.
+constexpr std::size_t kMaxReply = 256;
 
 int letterKey(unsigned char final) {
     switch (final) {
@@ -47,6 +49,8 @@ void KeyDecoder::feed(const unsigned char* bytes, std::size_t n, std::vector<int
 }
 
 void KeyDecoder::flush(std::vector<int>& keys) {
+    // A reply keeps its state: the rest of it may still be on its way.
+    if (inReply()) return;
     switch (state_) {
         case State::ground: break;
         case State::escape: keys.push_back(0x1b); break;
@@ -55,6 +59,9 @@ void KeyDecoder::flush(std::vector<int>& keys) {
             break;
         case State::ss3: keys.push_back(kAlt | 'O'); break;
         case State::utf8: keys.push_back(kReplacement); break;
+        case State::apc: keys.push_back(kAlt | '_'); break;
+        case State::reply:
+        case State::replyEscape: break;
     }
     state_ = State::ground;
     params_.clear();
@@ -69,8 +76,10 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<int>& keys) {
             if (number > 1000) break;
         }
         keys.push_back(tildeKey(number));
+    } else if (!params_.empty() && (params_[0] == '?' || params_[0] == '>') && final == 'c') {
+        // The reply to our device attributes request: not a key.
     } else if (!params_.empty() && (params_[0] == '<' || params_[0] == '?' || params_[0] == '>')) {
-        keys.push_back(kUnknownSequence);  // mouse reports and terminal replies
+        keys.push_back(kUnknownSequence);  // mouse reports and other replies
     } else {
         keys.push_back(letterKey(final));
     }
@@ -99,6 +108,8 @@ void KeyDecoder::byte(unsigned char b, std::vector<int>& keys) {
                 state_ = State::csi;
             } else if (b == 'O') {
                 state_ = State::ss3;
+            } else if (b == '_') {
+                state_ = State::apc;
             } else if (b == 0x1b) {
                 keys.push_back(0x1b);  // the first ESC was a key of its own
             } else if (b < 0x80) {
@@ -126,6 +137,28 @@ void KeyDecoder::byte(unsigned char b, std::vector<int>& keys) {
         case State::ss3:
             keys.push_back(b >= 0x40 && b <= 0x7E ? letterKey(b) : kUnknownSequence);
             state_ = State::ground;
+            return;
+        case State::apc:
+            if (b == 'G') {
+                state_ = State::reply;
+                replyLength_ = 0;
+                return;
+            }
+            keys.push_back(kAlt | '_');
+            state_ = State::ground;
+            byte(b, keys);
+            return;
+        case State::reply:
+            if (b == 0x1b) {
+                state_ = State::replyEscape;
+            } else if (b == 0x07 || ++replyLength_ > kMaxReply) {
+                state_ = State::ground;
+            }
+            return;
+        case State::replyEscape:
+            // ESC \ ends the reply; an ESC and anything else starts a sequence of its own.
+            state_ = b == '\\' ? State::ground : State::escape;
+            if (state_ == State::escape) byte(b, keys);
             return;
         case State::utf8:
             if ((b & 0xC0) != 0x80) {

@@ -122,6 +122,14 @@ public:
         open_ = true;
     }
 
+    // What came in while the probe waited for its replies. The decoder learns
+    // where a reply cut short by the probe's timeout stands, so that its rest
+    // is no key; keys typed before the first page is up are dropped.
+    void afterProbe(const std::string& bytes) {
+        std::vector<int> dropped;
+        decoder_.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), dropped);
+    }
+
     void usePainter(std::unique_ptr<term::Painter> painter, bool kitty) {
         painter_ = std::move(painter);
         kitty_ = kitty;
@@ -269,10 +277,10 @@ private:
     struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
 };
 
-// Asks the terminal what it can show; the terminal is already raw.
-term::PictureMode probePictures() {
+// Asks the terminal what it can show; the terminal is already raw. `replies`
+// gets every byte that came, replies or not.
+term::PictureMode probePictures(std::string& replies) {
     writeAll(term::kProbeQuery, std::strlen(term::kProbeQuery));
-    std::string replies;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto left = kProbeTimeout - (std::chrono::steady_clock::now() - start);
@@ -326,8 +334,11 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
     auto t = std::make_unique<TerminalBackend>(modes);
     t->open();
     // The probe needs the terminal raw already, and its replies unechoed.
-    if (settings.termGraphics == "auto" && !term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")))
-        mode = probePictures();
+    if (settings.termGraphics == "auto" && !term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM"))) {
+        std::string replies;
+        mode = probePictures(replies);
+        t->afterProbe(replies);
+    }
     std::unique_ptr<term::Painter> painter;
     if (mode == term::PictureMode::sixel) painter = term::makeSixelPainter(depth);
     if (mode == term::PictureMode::kitty) painter = term::makeKittyPainter(depth);
