@@ -47,7 +47,7 @@ void frame() {
         eraseobject(scene.object[a]);
         drawobject(scene.object[a]);
     }
-    const int d = random(200) + 1;
+    const int d = random(kStars) + 1;
     initstar(d);
     movestars();
     if (kbhit()) {
