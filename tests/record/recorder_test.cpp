@@ -43,7 +43,7 @@ TEST(GifRecorder, PagesAreHeldAndFramesFollowTheClock) {
     EXPECT_EQ(during[0].rfind("run.gif.tmp-", 0), 0u) << during[0];
     rec.finish(milliseconds(100));
 
-    EXPECT_TRUE(rec.problems().empty());
+    EXPECT_TRUE(rec.problems(false).empty());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"run.gif"});
     EXPECT_EQ(delaysOf(path), (std::vector<int>{150, 3, 2, 3, 2, 150}));
 }
@@ -61,7 +61,7 @@ TEST(GifRecorder, OnARealClockPagesLastAsLongAsTheyWaited) {
     // Left up for twenty minutes: more than one GIF frame can hold.
     rec.waitBegins(screenWith(4, 11), Wait::key, 3, start + milliseconds(2400));
     rec.finish(start + milliseconds(2400) + seconds(1200));
-    EXPECT_TRUE(rec.problems().empty());
+    EXPECT_TRUE(rec.problems(false).empty());
     EXPECT_EQ(delaysOf(path), (std::vector<int>{235, 2, 3, 65535, 54465}));
 }
 
@@ -71,8 +71,8 @@ TEST(GifRecorder, ARunThatShowedNothingLeavesNoFile) {
     std::string why;
     ASSERT_TRUE(rec.prepare(why)) << why;
     rec.finish(seconds(0));
-    ASSERT_EQ(rec.problems().size(), 1u);
-    EXPECT_NE(rec.problems()[0].what.find("before anything was shown"), std::string::npos) << rec.problems()[0].what;
+    ASSERT_EQ(rec.problems(false).size(), 1u);
+    EXPECT_NE(rec.problems(false)[0].what.find("before anything was shown"), std::string::npos) << rec.problems(false)[0].what;
     EXPECT_TRUE(dir.names().empty());
 }
 
@@ -83,7 +83,7 @@ TEST(GifRecorder, WithoutFinishTheTemporaryFileGoesWithIt) {
         std::string why;
         ASSERT_TRUE(rec.prepare(why)) << why;
         rec.waitBegins(screenWith(1, 15), Wait::key, 1, seconds(0));
-        EXPECT_EQ(rec.problems().size(), 1u);
+        EXPECT_EQ(rec.problems(false).size(), 1u);
     }
     EXPECT_TRUE(dir.names().empty());
 }

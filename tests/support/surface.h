@@ -1,5 +1,6 @@
 // A surface for the routines alone: it keeps every pixel put and every line
 // drawn, in the colour they were drawn in, clipped to its size like a screen.
+// While it lives, the routines draw on it.
 #pragma once
 
 #include <map>

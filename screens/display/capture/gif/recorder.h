@@ -27,7 +27,7 @@ public:
     void finish(Time now) override;
 
     // One line if the recording failed or was never finished, else none.
-    std::vector<Problem> problems(bool cutShort = false) const override;
+    std::vector<Problem> problems(bool cutShort) const override;
 
 private:
     void writePending(Time end);
