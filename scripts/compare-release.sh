@@ -3,15 +3,17 @@
 # release, and fails unless every file is byte-identical. Run it before
 # submitting a change that should show nothing new.
 #   scripts/compare-release.sh [REF]    REF: the release to compare with
+# COMPARE_BUILD names this tree's build folder (default build-compare).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ref=${1:-$(cat scripts/release-ref)}
+now_build=${COMPARE_BUILD:-build-compare}
 
 work=$(mktemp -d)
 trap 'git worktree remove --force "$work/release" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 echo "building this tree"
-scripts/build.sh build-compare -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF
+scripts/build.sh "$now_build" -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF
 echo "building $ref"
 git worktree add --detach "$work/release" "$ref" >/dev/null
 (cd "$work/release" && scripts/build.sh build -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF)
@@ -28,13 +30,13 @@ run() {
 }
 for seed in 1 4660 12345 40000 65535; do
     for shape in "" --ega; do
-        run build-compare/demo3d "$work/now" "$seed" "$shape" &
+        run "$now_build/demo3d" "$work/now" "$seed" "$shape" &
         run "$work/release/build/demo3d" "$work/then" "$seed" "$shape" &
     done
     wait
 done
 # One recording with its own page hold.
-build-compare/demo3d --backend headless --seed 7 --frames 300 --page-hold 0.5 --record "$work/now/hold.gif"
+"$now_build/demo3d" --backend headless --seed 7 --frames 300 --page-hold 0.5 --record "$work/now/hold.gif"
 "$work/release/build/demo3d" --backend headless --seed 7 --frames 300 --page-hold 0.5 --record "$work/then/hold.gif"
 
 files=$(cd "$work/then" && find . -type f | sort)
