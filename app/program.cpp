@@ -19,8 +19,8 @@ namespace demo3d {
 
 void setupobjects() {
     for (int a = 1; a <= scene.numobjects; ++a) {
-        scene.object[a] = initobject(scene.object[a]);
-        scene.object[a] = calcobject(scene.object[a]);
+        initobject(scene.object[a]);
+        calcobject(scene.object[a]);
         scene.rotate1[a] = static_cast<float>(random(15));
     }
 }
@@ -28,24 +28,27 @@ void setupobjects() {
 bool tooclose(const obj& object) { return double{object.center.z} > double{scene.eye.z} - 15; }
 
 void recycle(int a) {
-    eraseobject(scene.object[a]);
-    scene.object[a] = calcobject(scene.object[a]);
-    eraseobject(scene.object[a]);
-    scene.object[a] = initobject(scene.object[a]);
+    obj& object = scene.object[a];
+    eraseobject(object);
+    calcobject(object);
+    eraseobject(object);
+    initobject(object);
 }
 
 void frame() {
     for (int a = 1; a <= scene.numobjects; ++a) {
-        scene.object[a] = moveforward(scene.object[a]);
+        obj& object = scene.object[a];
+        moveforward(object);
         scene.rotate = static_cast<float>(double{scene.rotate1[a]} / 50);
-        scene.object[a] = rotatezpos(scene.object[a]);
-        scene.object[a] = rotateyneg(scene.object[a]);
-        if (tooclose(scene.object[a])) recycle(a);
+        rotatezpos(object);
+        rotateyneg(object);
+        if (tooclose(object)) recycle(a);
     }
     for (int a = 1; a <= scene.numobjects; ++a) {
-        scene.object[a] = calcobject(scene.object[a]);
-        eraseobject(scene.object[a]);
-        drawobject(scene.object[a]);
+        obj& object = scene.object[a];
+        calcobject(object);
+        eraseobject(object);
+        drawobject(object);
     }
     const int d = random(kStars) + 1;
     initstar(d);

@@ -21,12 +21,15 @@ void setline(obj& object, int k, int p1, int p2) {
 
 }  // namespace
 
-obj initobject(obj object) {
-    if (random(2) == 1) return initaxes(object);
-    return initcube(object);
+void initobject(obj& object) {
+    if (random(2) == 1) {
+        initaxes(object);
+    } else {
+        initcube(object);
+    }
 }
 
-obj initaxes(obj object) {
+void initaxes(obj& object) {
     const float len = 5;
     object.center = choosecenter();
     const float cx = object.center.x, cy = object.center.y, cz = object.center.z;
@@ -48,10 +51,9 @@ obj initaxes(obj object) {
     setline(object, 1, 1, 2);
     setline(object, 2, 3, 4);
     setline(object, 3, 5, 6);
-    return object;
 }
 
-obj initcube(obj object) {
+void initcube(obj& object) {
     const float s = static_cast<float>(random(10) + 1);
     object.center = choosecenter();
     const float cx = object.center.x, cy = object.center.y, cz = object.center.z;
@@ -70,7 +72,6 @@ obj initcube(obj object) {
     static const int edges[13][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
                                      {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
     for (int k = 1; k <= 12; ++k) setline(object, k, edges[k][0], edges[k][1]);
-    return object;
 }
 
 }  // namespace demo3d

@@ -5,8 +5,8 @@
 
 namespace demo3d {
 
-obj initobject(obj object);  // a cross or a cube, one draw decides
-obj initaxes(obj object);    // a coordinate cross
-obj initcube(obj object);    // a cube of random size and colour
+void initobject(obj& object);  // a cross or a cube, one draw decides
+void initaxes(obj& object);    // a coordinate cross
+void initcube(obj& object);    // a cube of random size and colour
 
 }  // namespace demo3d

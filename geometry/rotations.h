@@ -6,11 +6,11 @@
 
 namespace demo3d {
 
-obj rotatexpos(obj object);
-obj rotatexneg(obj object);
-obj rotateypos(obj object);
-obj rotateyneg(obj object);
-obj rotatezpos(obj object);
-obj rotatezneg(obj object);
+void rotatexpos(obj& object);
+void rotatexneg(obj& object);
+void rotateypos(obj& object);
+void rotateyneg(obj& object);
+void rotatezpos(obj& object);
+void rotatezneg(obj& object);
 
 }  // namespace demo3d

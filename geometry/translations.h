@@ -5,11 +5,11 @@
 
 namespace demo3d {
 
-obj moveup(obj object);
-obj movedown(obj object);
-obj moveleft(obj object);
-obj moveright(obj object);
-obj moveforward(obj object);  // towards the viewer, +z
-obj movebackward(obj object);
+void moveup(obj& object);
+void movedown(obj& object);
+void moveleft(obj& object);
+void moveright(obj& object);
+void moveforward(obj& object);  // towards the viewer, +z
+void movebackward(obj& object);
 
 }  // namespace demo3d

@@ -4,7 +4,7 @@
 
 namespace demo3d {
 
-void drawobject(obj object) {
+void drawobject(const obj& object) {
     Surface& s = surface();
     s.setcolor(object.color);
     for (int k = 1; k <= object.numlines; ++k) {
@@ -13,7 +13,7 @@ void drawobject(obj object) {
     }
 }
 
-void eraseobject(obj object) {
+void eraseobject(const obj& object) {
     Surface& s = surface();
     s.setcolor(0);
     for (int k = 1; k <= object.numlines; ++k) {

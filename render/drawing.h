@@ -5,7 +5,7 @@
 
 namespace demo3d {
 
-void drawobject(obj object);   // the lines of L in the object's colour
-void eraseobject(obj object);  // the lines of oldL in colour 0
+void drawobject(const obj& object);   // the lines of L in the object's colour
+void eraseobject(const obj& object);  // the lines of oldL in colour 0
 
 }  // namespace demo3d

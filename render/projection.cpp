@@ -16,7 +16,7 @@ Coord quotient(double offset, double depth) {
 
 }  // namespace
 
-obj calcobject(obj object) {
+void calcobject(obj& object) {
     for (int k = 1; k <= object.numlines; ++k) object.oldL[k] = object.L[k];
     for (int i = 1; i <= object.numpoints; ++i) {
         const double depth = double{scene.eye.z} - double{object.P[i].z};
@@ -27,7 +27,6 @@ obj calcobject(obj object) {
         object.L[k].SP1 = object.SP[object.L[k].pointref1];
         object.L[k].SP2 = object.SP[object.L[k].pointref2];
     }
-    return object;
 }
 
 }  // namespace demo3d

@@ -7,6 +7,6 @@ namespace demo3d {
 
 // Keeps the lines as they were in oldL, then projects the points into SP and
 // the line ends into L.
-obj calcobject(obj object);
+void calcobject(obj& object);
 
 }  // namespace demo3d

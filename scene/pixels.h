@@ -14,10 +14,12 @@ using Coord = std::int64_t;
 constexpr Coord kFarOff = Coord{1} << 40;
 
 inline Coord topixel(double value) {
+    // One comparison for every value in range; NaN fails it too.
+    if (value > -static_cast<double>(kFarOff) && value < static_cast<double>(kFarOff)) {
+        return static_cast<Coord>(value);
+    }
     if (std::isnan(value)) return kFarOff;
-    if (value >= static_cast<double>(kFarOff)) return kFarOff;
-    if (value <= -static_cast<double>(kFarOff)) return -kFarOff;
-    return static_cast<Coord>(value);
+    return value > 0 ? kFarOff : -kFarOff;
 }
 
 }  // namespace demo3d

@@ -1,5 +1,6 @@
-// Raster operations on the indexed screen. Lines are computed in wide
-// arithmetic so that clipping never changes which pixels a line sets.
+// Raster operations on the indexed screen. Lines are clipped exactly (in wide
+// arithmetic when their ends lie far off), so clipping never changes which
+// pixels a line sets.
 #include "screens/display/framebuffer.h"
 
 #include <algorithm>
@@ -25,110 +26,178 @@ void Framebuffer::clear() {
 
 namespace {
 
-using Wide = __int128;
-
 // Floor division for a positive divisor.
-Wide floorDiv(Wide a, Wide b) {
-    Wide q = a / b;
+template <class Int>
+Int floorDiv(Int a, Int b) {
+    Int q = a / b;
     if ((a % b != 0) && (a < 0)) --q;
     return q;
 }
 
-Wide ceilDiv(Wide a, Wide b) { return -floorDiv(-a, b); }
+template <class Int>
+Int ceilDiv(Int a, Int b) {
+    return -floorDiv<Int>(-a, b);
+}
+
+// The steps of a line that land on the screen, and its stepping state at the
+// first of them. Once clipped every value fits 64 bits, however far the ends.
+struct Span {
+    Coord first = 0, last = -1;  // steps t visited
+    Coord k = 0;                 // the minor offset at `first`
+    Coord err = 0;               // (2 t dm + n) mod 2n at `first`
+    Coord twoN = 0, stepK = 0, stepErr = 0;
+};
+
+// n > 0 steps along the major axis from ma0 (direction sMajor), dm >= 0 along
+// the minor from mi0. Int must hold 4 n dm: 64 bits for ends near the screen,
+// 128 for ends far off.
+template <class Int>
+Span visibleSteps(Coord ma0, Coord mi0, Coord n, Coord dm, int sMajor, int sMinor, Coord majorLimit,
+                  Coord minorLimit) {
+    Span none;
+    // Steps t with the major coordinate inside 0..majorLimit.
+    Int tLo = 0, tHi = n;
+    if (sMajor > 0) {
+        tLo = std::max(tLo, Int(0) - ma0);
+        tHi = std::min(tHi, Int(majorLimit) - ma0);
+    } else {
+        tLo = std::max(tLo, Int(ma0) - majorLimit);
+        tHi = std::min(tHi, Int(ma0));
+    }
+    if (tLo > tHi) return none;
+
+    // Narrow further to the steps whose minor coordinate can be on the screen:
+    // offset k = floor((2 t dm + n) / 2n) must lie in the range that puts
+    // minor0 + sMinor k inside 0..minorLimit.
+    if (dm > 0) {
+        Int kLo, kHi;
+        if (sMinor > 0) {
+            kLo = Int(0) - mi0;
+            kHi = Int(minorLimit) - mi0;
+        } else {
+            kLo = Int(mi0) - minorLimit;
+            kHi = Int(mi0);
+        }
+        if (kHi < 0 || kLo > dm) return none;
+        kLo = std::max(kLo, Int(0));
+        kHi = std::min(kHi, Int(dm));
+        // k(t) >= kLo  <=>  2 t dm + n >= 2n kLo  <=>  t >= ceil((2n kLo - n) / 2 dm)
+        // k(t) <= kHi  <=>  2 t dm + n < 2n (kHi + 1)  <=>  t <= floor((2n (kHi+1) - n - 1) / 2 dm)
+        tLo = std::max(tLo, ceilDiv<Int>(2 * Int(n) * kLo - n, 2 * Int(dm)));
+        tHi = std::min(tHi, floorDiv<Int>(2 * Int(n) * (kHi + 1) - n - 1, 2 * Int(dm)));
+        if (tLo > tHi) return none;
+    } else if (mi0 < 0 || mi0 > minorLimit) {
+        return none;
+    }
+
+    const Int twoN = 2 * Int(n);
+    const Int start = 2 * tLo * dm + n;
+    Span s;
+    s.first = static_cast<Coord>(tLo);
+    s.last = static_cast<Coord>(tHi);
+    s.k = static_cast<Coord>(start / twoN);
+    s.err = static_cast<Coord>(start % twoN);
+    s.twoN = static_cast<Coord>(twoN);
+    s.stepK = dm == n ? 1 : 0;
+    s.stepErr = dm == n ? 0 : 2 * dm;
+    return s;
+}
+
+// Ends this near the screen keep every product of the clipping inside 64 bits.
+constexpr Coord kNear = Coord{1} << 28;
+
+bool near(Coord v) { return static_cast<std::uint64_t>(v) + kNear <= std::uint64_t{2} * kNear; }
+
+// `count` pixels from index `at`: each step moves `step`, and `minorStep`
+// more whenever the error term passes 2n.
+void stepPixels(std::uint8_t* pixels, Coord at, Coord count, Coord step, Coord minorStep, Coord err, Coord stepErr,
+                Coord twoN, std::uint8_t color) {
+    // Which steps also move the minor way follows no pattern a branch
+    // predictor learns: choose without branching.
+    err -= twoN;
+    for (; count > 0; --count) {
+        pixels[at] = color;
+        err += stepErr;
+        const Coord over = ~(err >> 63);  // all ones once the error is past 2n
+        at += step + (minorStep & over);
+        err -= twoN & over;
+    }
+}
+
+bool inside(Coord v, Coord size) { return static_cast<std::uint64_t>(v) < static_cast<std::uint64_t>(size); }
+
+// A line with an end off the screen on a width x height raster: the visible
+// steps found, then stepped. False when none is visible. Apart, so that the
+// lines wholly on the screen need none of its stack frame.
+[[gnu::noinline]] bool drawClipped(std::uint8_t* pixels, Coord width, Coord height, Coord x1, Coord y1, Coord x2,
+                                   Coord y2, std::uint8_t color) {
+    const bool nearEnds = near(x1) && near(y1) && near(x2) && near(y2);
+    if (!nearEnds) {
+        // Far enough for any position the program makes, near enough that the
+        // products of the clipping fit in 128 bits.
+        constexpr Coord kLimit = Coord{1} << 60;
+        x1 = std::clamp(x1, -kLimit, kLimit);
+        y1 = std::clamp(y1, -kLimit, kLimit);
+        x2 = std::clamp(x2, -kLimit, kLimit);
+        y2 = std::clamp(y2, -kLimit, kLimit);
+    }
+    const bool xMajor = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
+    const Coord ma0 = xMajor ? x1 : y1;
+    const Coord ma1 = xMajor ? x2 : y2;
+    const Coord mi0 = xMajor ? y1 : x1;
+    const Coord mi1 = xMajor ? y2 : x2;
+    const Coord majorLimit = xMajor ? width - 1 : height - 1;
+    const Coord minorLimit = xMajor ? height - 1 : width - 1;
+
+    const Coord n = ma1 >= ma0 ? ma1 - ma0 : ma0 - ma1;
+    const Coord dm = mi1 >= mi0 ? mi1 - mi0 : mi0 - mi1;
+    const int sMajor = ma1 >= ma0 ? 1 : -1;
+    const int sMinor = mi1 >= mi0 ? 1 : -1;
+    // A single pixel off the screen.
+    if (n == 0) return false;
+
+    const Span s = nearEnds ? visibleSteps<Coord>(ma0, mi0, n, dm, sMajor, sMinor, majorLimit, minorLimit)
+                            : visibleSteps<__int128>(ma0, mi0, n, dm, sMajor, sMinor, majorLimit, minorLimit);
+    if (s.first > s.last) return false;
+
+    const Coord major = ma0 + sMajor * s.first;
+    const Coord minor = mi0 + sMinor * s.k;
+    const Coord majorStep = xMajor ? sMajor : sMajor * width;
+    const Coord minorStep = xMajor ? sMinor * width : sMinor;
+    const Coord at = xMajor ? minor * width + major : major * width + minor;
+    stepPixels(pixels, at, s.last - s.first + 1, majorStep + s.stepK * minorStep, minorStep, s.err,
+               s.stepErr, s.twoN, color);
+    return true;
+}
 
 }  // namespace
 
 // The pixel at step t (0..n along the major axis) is
 //   major0 + smajor * t,  minor0 + sminor * floor((2 t |dminor| + n) / 2n),
 // so every pixel depends only on the line's ends and t, never on where
-// drawing started. Only the steps whose major coordinate is on the screen are
-// visited, with an error term started exactly at the first of them.
+// drawing started. Only the steps that land on the screen are visited, with
+// an error term started exactly at the first of them, so the loop needs no
+// bounds check.
 void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color) {
-    // Far enough for any position the program makes, near enough that the
-    // products below fit in 128 bits.
-    constexpr Coord kLimit = Coord{1} << 60;
-    x1 = std::clamp(x1, -kLimit, kLimit);
-    y1 = std::clamp(y1, -kLimit, kLimit);
-    x2 = std::clamp(x2, -kLimit, kLimit);
-    y2 = std::clamp(y2, -kLimit, kLimit);
-    const bool xMajor = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
-    const Coord ma0 = xMajor ? x1 : y1;
-    const Coord ma1 = xMajor ? x2 : y2;
-    const Coord mi0 = xMajor ? y1 : x1;
-    const Coord mi1 = xMajor ? y2 : x2;
-    const Coord majorLimit = xMajor ? fb.width() - 1 : fb.height() - 1;
-    const Coord minorLimit = xMajor ? fb.height() - 1 : fb.width() - 1;
-
-    const Wide n = ma1 >= ma0 ? Wide(ma1) - ma0 : Wide(ma0) - ma1;
-    const Wide dm = mi1 >= mi0 ? Wide(mi1) - mi0 : Wide(mi0) - mi1;
-    const int sMajor = ma1 >= ma0 ? 1 : -1;
-    const int sMinor = mi1 >= mi0 ? 1 : -1;
-
-    auto plot = [&](Wide major, Wide minor) {
-        if (minor < 0 || minor > minorLimit) return;
-        if (xMajor) {
-            fb.set(static_cast<Coord>(major), static_cast<Coord>(minor), color);
-        } else {
-            fb.set(static_cast<Coord>(minor), static_cast<Coord>(major), color);
-        }
-    };
-
-    if (n == 0) {
-        if (ma0 >= 0 && ma0 <= majorLimit) plot(ma0, mi0);
+    const Coord width = fb.width_;
+    const Coord height = fb.height_;
+    if (inside(x1, width) && inside(x2, width) && inside(y1, height) && inside(y2, height)) {
+        // Wholly on the screen, as most lines are: every step from t = 0,
+        // where the minor offset is 0 and the error n.
+        const Coord dx = x2 - x1, dy = y2 - y1;
+        const Coord ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+        const Coord sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -width : width;
+        const bool xMajor = ax >= ay;
+        const Coord n = xMajor ? ax : ay, dm = xMajor ? ay : ax;
+        const Coord majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+        // dm <= n: each step moves the minor way always (dm = n) or as the error says.
+        stepPixels(fb.pixels_.data(), y1 * width + x1, n + 1, dm == n ? majorStep + minorStep : majorStep, minorStep,
+                   n, dm == n ? 0 : 2 * dm, 2 * n, color);
+        fb.touch();
         return;
     }
 
-    // Steps t with the major coordinate inside 0..majorLimit.
-    Wide tLo = 0, tHi = n;
-    if (sMajor > 0) {
-        tLo = std::max(tLo, Wide(0) - ma0);
-        tHi = std::min(tHi, Wide(majorLimit) - ma0);
-    } else {
-        tLo = std::max(tLo, Wide(ma0) - majorLimit);
-        tHi = std::min(tHi, Wide(ma0));
-    }
-    if (tLo > tHi) return;
-
-    // Narrow further to the steps whose minor coordinate can be on the screen:
-    // offset k = floor((2 t dm + n) / 2n) must lie in the range that puts
-    // minor0 + sMinor k inside 0..minorLimit.
-    if (dm > 0) {
-        Wide kLo, kHi;
-        if (sMinor > 0) {
-            kLo = Wide(0) - mi0;
-            kHi = Wide(minorLimit) - mi0;
-        } else {
-            kLo = Wide(mi0) - minorLimit;
-            kHi = Wide(mi0);
-        }
-        if (kHi < 0 || kLo > dm) return;
-        kLo = std::max(kLo, Wide(0));
-        kHi = std::min(kHi, dm);
-        // k(t) >= kLo  <=>  2 t dm + n >= 2n kLo  <=>  t >= ceil((2n kLo - n) / 2 dm)
-        // k(t) <= kHi  <=>  2 t dm + n < 2n (kHi + 1)  <=>  t <= floor((2n (kHi+1) - n - 1) / 2 dm)
-        tLo = std::max(tLo, ceilDiv(2 * n * kLo - n, 2 * dm));
-        tHi = std::min(tHi, floorDiv(2 * n * (kHi + 1) - n - 1, 2 * dm));
-        if (tLo > tHi) return;
-    } else if (mi0 < 0 || mi0 > minorLimit) {
-        return;
-    }
-
-    // err = (2 t dm + n) mod 2n, k = floor((2 t dm + n) / 2n)
-    const Wide twoN = 2 * n;
-    const Wide start = 2 * tLo * dm + n;
-    Wide k = start / twoN;
-    Wide err = start % twoN;
-    const Wide stepK = (2 * dm) / twoN;
-    const Wide stepErr = (2 * dm) % twoN;
-    for (Wide t = tLo; t <= tHi; ++t) {
-        plot(Wide(ma0) + sMajor * t, Wide(mi0) + sMinor * k);
-        k += stepK;
-        err += stepErr;
-        if (err >= twoN) {
-            err -= twoN;
-            ++k;
-        }
-    }
+    if (drawClipped(fb.pixels_.data(), width, height, x1, y1, x2, y2, color)) fb.touch();
 }
 
 void drawRectangle(Framebuffer& fb, Coord left, Coord top, Coord right, Coord bottom, std::uint8_t color) {

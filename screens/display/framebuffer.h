@@ -34,7 +34,10 @@ public:
 
     // Sets one pixel; positions off the screen are ignored.
     void set(Coord x, Coord y, std::uint8_t color) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        if (static_cast<std::uint64_t>(x) >= static_cast<std::uint64_t>(width_) ||
+            static_cast<std::uint64_t>(y) >= static_cast<std::uint64_t>(height_)) {
+            return;
+        }
         std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)];
         if (p != color) {
             p = color;
@@ -51,10 +54,14 @@ public:
         ++version_;
     }
 
-    // Grows whenever the picture or the texts change: a cheap "anything new?".
+    // Grows whenever the picture or the texts change (a line drawn counts as a
+    // change even where it matched): a cheap "anything new?".
     std::uint64_t version() const { return version_; }
 
 private:
+    friend void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color);
+    void touch() { ++version_; }
+
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;

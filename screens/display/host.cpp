@@ -5,8 +5,9 @@
 
 namespace demo3d::display {
 
-HostState& host() {
+HostState& makeHost() {
     static HostState state;
+    madeHost = &state;
     return state;
 }
 

@@ -39,7 +39,11 @@ struct HostState {
     std::uint64_t presentedVersion = ~std::uint64_t{0};
 };
 
-HostState& host();
+// Made on first use. The graphics operations reach it for every pixel they
+// set, so after that it is one load away.
+[[gnu::cold]] HostState& makeHost();
+inline HostState* madeHost = nullptr;
+inline HostState& host() { return madeHost ? *madeHost : makeHost(); }
 
 // Shows the screen if anything changed since it was last shown.
 void presentIfChanged();

@@ -22,7 +22,7 @@ int framesUntilRefilled(float z0) {
     const float shift = z0 - o.center.z;
     o.center.z = z0;
     for (int i = 1; i <= o.numpoints; ++i) o.P[i].z += shift;
-    o = calcobject(o);
+    calcobject(o);
     for (int n = 1; n <= 1000; ++n) {
         const float before = scene.object[1].center.z;
         frame();

@@ -2,7 +2,10 @@
 // by overdraw, flood fill bounds, and text placement.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "screens/display/framebuffer.h"
 
@@ -30,6 +33,55 @@ TEST(Line, ClippingKeepsThePixelsOfTheWholeLine) {
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(small.at(x, y), big.at(static_cast<int>(x + ox), static_cast<int>(y + oy)))
                     << "line " << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
+    }
+}
+
+// The pixels of a line straight from its definition, in 128 bits: at step t
+// along the major axis the minor offset is floor((2 t dm + n) / 2n).
+std::vector<std::pair<int, int>> definedPixels(Coord x1, Coord y1, Coord x2, Coord y2, int width, int height) {
+    using Wide = __int128;
+    const bool xMajor = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
+    const Wide ma0 = xMajor ? x1 : y1, ma1 = xMajor ? x2 : y2;
+    const Wide mi0 = xMajor ? y1 : x1, mi1 = xMajor ? y2 : x2;
+    const Wide n = ma1 > ma0 ? ma1 - ma0 : ma0 - ma1, dm = mi1 > mi0 ? mi1 - mi0 : mi0 - mi1;
+    const int majorSize = xMajor ? width : height, minorSize = xMajor ? height : width;
+    std::vector<std::pair<int, int>> pixels;
+    for (int major = 0; major < majorSize; ++major) {
+        const Wide t = ma1 >= ma0 ? major - ma0 : ma0 - major;
+        if (t < 0 || t > n) continue;
+        const Wide k = n == 0 ? 0 : (2 * t * dm + n) / (2 * n);
+        const Wide minor = mi1 >= mi0 ? mi0 + k : mi0 - k;
+        if (minor < 0 || minor >= minorSize) continue;
+        pixels.emplace_back(xMajor ? major : static_cast<int>(minor), xMajor ? static_cast<int>(minor) : major);
+    }
+    return pixels;
+}
+
+TEST(Line, EndsNearAndFarSetThePixelsOfTheDefinition) {
+    // Ends on the screen, just off it, and on both sides of every bound at
+    // which the arithmetic of clipping changes.
+    const Coord reach[] = {0, 1, 700, 5000, (Coord{1} << 28) - 1, Coord{1} << 28, (Coord{1} << 28) + 1,
+                           Coord{1} << 40, Coord{1} << 59};
+    std::mt19937 gen(17);
+    std::uniform_int_distribution<Coord> nearby(-40, 680);
+    std::uniform_int_distribution<int> pick(0, std::size(reach) - 1);
+    auto coordinate = [&] {
+        if (gen() % 3 == 0) return nearby(gen);
+        const Coord r = reach[pick(gen)] + nearby(gen) % 3;
+        return gen() % 2 ? r : -r;
+    };
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{640, 350}}) {
+        Framebuffer fb(width, height);
+        for (int i = 0; i < 3000; ++i) {
+            const Coord x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
+            drawLine(fb, x1, y1, x2, y2, 6);
+            for (const auto& [x, y] : definedPixels(x1, y1, x2, y2, width, height)) {
+                ASSERT_EQ(fb.at(x, y), 6) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
+                fb.set(x, y, 0);
+            }
+            ASSERT_EQ(count(fb, 0), long{width} * height) << "more pixels than the line's: " << x1 << "," << y1
+                                                          << " " << x2 << "," << y2;
+        }
     }
 }
 

@@ -11,10 +11,16 @@
 namespace demo3d {
 namespace {
 
+// What a builder makes of `slot`.
+obj made(void (*build)(obj&), obj slot = {}) {
+    build(slot);
+    return slot;
+}
+
 TEST(Builders, CrossAroundAGivenCentre) {
     // Draws: cx 0, cy 0, cz -500 (random(200) = 100, 100, random(1000) = 500).
     ASSERT_TRUE(testing::findRandomState(200, 100, [] { return random(200) == 100 && random(1000) == 500; }));
-    const obj cross = initaxes(obj{});
+    const obj cross = made(initaxes);
     EXPECT_EQ(cross.center.x, 0.0f);
     EXPECT_EQ(cross.center.y, 0.0f);
     EXPECT_EQ(cross.center.z, -500.0f);
@@ -44,7 +50,7 @@ TEST(Builders, CrossAroundAGivenCentre) {
 TEST(Builders, DrawOrder) {
     for (std::uint16_t seed : {1, 4660, 65535}) {
         seedrandom(seed);
-        const obj cross = initaxes(obj{});
+        const obj cross = made(initaxes);
         seedrandom(seed);
         const int cx = random(200) - 100, cy = random(200) - 100, cz = random(1000) - 1000;
         const int color = random(14) + 1;
@@ -54,7 +60,7 @@ TEST(Builders, DrawOrder) {
         EXPECT_EQ(cross.color, color);
 
         seedrandom(seed);
-        const obj cube = initcube(obj{});
+        const obj cube = made(initcube);
         seedrandom(seed);
         const int s = random(10) + 1;
         const int kx = random(200) - 100, ky = random(200) - 100, kz = random(1000) - 1000;
@@ -71,7 +77,7 @@ TEST(Builders, DrawOrder) {
 TEST(Builders, FirstDrawChoosesCrossOrCube) {
     for (int choice : {0, 1}) {
         ASSERT_TRUE(testing::findRandomState(2, choice, [] { return true; }));
-        const obj o = initobject(obj{});
+        const obj o = made(initobject);
         EXPECT_EQ(o.numpoints, choice == 1 ? 6 : 8);
         EXPECT_EQ(o.numlines, choice == 1 ? 3 : 12);
     }
@@ -79,7 +85,7 @@ TEST(Builders, FirstDrawChoosesCrossOrCube) {
 
 TEST(Builders, CubeCornersAndEdges) {
     seedrandom(7);
-    const obj cube = initcube(obj{});
+    const obj cube = made(initcube);
     const float s = cube.P[1].x - cube.center.x;
     ASSERT_GE(s, 1.0f);
     ASSERT_LE(s, 10.0f);
@@ -102,7 +108,7 @@ TEST(Builders, CubeCornersAndEdges) {
 TEST(Builders, RangesOverManyObjects) {
     seedrandom(99);
     for (int i = 0; i < 5000; ++i) {
-        const obj o = initobject(obj{});
+        const obj o = made(initobject);
         ASSERT_GE(o.center.x, -100);
         ASSERT_LE(o.center.x, 99);
         ASSERT_GE(o.center.y, -100);
@@ -116,11 +122,11 @@ TEST(Builders, RangesOverManyObjects) {
 
 TEST(Builders, CrossOverACubeKeepsTheRest) {
     seedrandom(3);
-    obj slot = initcube(obj{});
+    obj slot = made(initcube);
     slot.L[5].SP1 = {11, 22};
     slot.SP[2] = {33, 44};
     const obj before = slot;
-    const obj cross = initaxes(slot);
+    const obj cross = made(initaxes, slot);
     EXPECT_EQ(cross.numpoints, 6);
     EXPECT_EQ(cross.numlines, 3);
     for (int i = 7; i <= 8; ++i) EXPECT_EQ(cross.P[i].x, before.P[i].x);

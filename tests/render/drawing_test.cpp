@@ -22,16 +22,20 @@ TEST(Drawing, EraseTakesOffWhatTheLastDrawPut) {
     testing::TestSurface screen;
     initvars();
     seedrandom(21);
-    obj o = calcobject(initcube(obj{}));
+    obj o{};
+    initcube(o);
+    calcobject(o);
     scene.rotate = 0.2f;
     drawobject(o);
     for (int frame = 0; frame < 50; ++frame) {
-        o = rotateyneg(rotatezpos(moveforward(o)));
-        o = calcobject(o);
+        moveforward(o);
+        rotatezpos(o);
+        rotateyneg(o);
+        calcobject(o);
         eraseobject(o);
         drawobject(o);
     }
-    o = calcobject(o);  // oldL now holds what is on the screen
+    calcobject(o);  // oldL now holds what is on the screen
     eraseobject(o);
     EXPECT_EQ(screen.color, 0);
     // Every line ends up drawn over in black, the way it was drawn.

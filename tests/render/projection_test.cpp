@@ -21,7 +21,8 @@ protected:
         obj o{};
         o.numpoints = 1;
         o.P[1] = p;
-        return calcobject(o).SP[1];
+        calcobject(o);
+        return o.SP[1];
     }
 };
 
@@ -68,13 +69,15 @@ TEST_F(Projection, LinesTakeTheirEndsAndKeepTheOldOnes) {
     o.P[3] = {0, 0, -399};
     o.L[1] = {1, 2, {1, 2}, {3, 4}};
     o.L[2] = {2, 3, {5, 6}, {7, 8}};
-    const obj once = calcobject(o);
+    calcobject(o);
+    const obj once = o;
     EXPECT_EQ(once.oldL[1].SP1.x, 1);
     EXPECT_EQ(once.oldL[2].SP2.y, 8);
     EXPECT_EQ(once.L[1].SP1.x, 360);
     EXPECT_EQ(once.L[1].SP2.x, 280);
     EXPECT_EQ(once.L[2].SP1.y, once.L[1].SP2.y);  // a shared point, the same end
-    const obj twice = calcobject(once);
+    calcobject(o);
+    const obj& twice = o;
     for (int k = 1; k <= 2; ++k) {
         EXPECT_EQ(twice.oldL[k].SP1.x, twice.L[k].SP1.x);
         EXPECT_EQ(twice.oldL[k].SP2.y, twice.L[k].SP2.y);
@@ -87,7 +90,8 @@ TEST_F(Projection, NoLinesLeavesLinesAlone) {
     o.P[1] = {100, 50, -399};
     o.L[1].SP1 = {9, 9};
     o.oldL[1].SP1 = {7, 7};
-    const obj p = calcobject(o);
+    calcobject(o);
+    const obj& p = o;
     EXPECT_EQ(p.L[1].SP1.x, 9);
     EXPECT_EQ(p.oldL[1].SP1.x, 7);
     EXPECT_EQ(p.SP[1].x, 360);

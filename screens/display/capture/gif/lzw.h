@@ -20,6 +20,12 @@ private:
     void reset();
     // Codes that extend code c by pixel p, 0 for none: a direct table beats hashing.
     std::vector<std::uint16_t> next_;
+    // Rows of next_ that may hold codes: only these need clearing.
+    std::size_t rowsUsed_ = 0;
+    // runs_[p][k - 1] is the code of p repeated k times, for k up to runLength_[p]:
+    // a run of one colour is walked in one step instead of a lookup a pixel.
+    std::vector<std::uint16_t> runs_;
+    int runLength_[16] = {};
 };
 
 }  // namespace demo3d::display
