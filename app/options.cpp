@@ -84,8 +84,8 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         ->type_name("S");
     app.add_option("--frames", frames, "End the animation after frame N (headless: 400)")->type_name("N");
     app.add_flag("--ega", o.host.ega, "Be an EGA display: 640x350 instead of 640x480");
-    app.add_option("--term-graphics", termGraphics, "Terminal pictures: auto, symbols, sixel or kitty")
-        ->check(CLI::IsMember({"auto", "symbols", "sixel", "kitty"}));
+    app.add_option("--term-graphics", termGraphics, "Terminal pictures: auto, braille, symbols, sixel or kitty")
+        ->check(CLI::IsMember({"auto", "braille", "symbols", "sixel", "kitty"}));
     app.add_option("--scale", scale, "Window: integer scale factor (default: the largest that fits)")
         ->type_name("N");
     app.add_flag("--fullscreen", o.host.fullscreen, "Window: fill the screen, keeping the picture's shape");

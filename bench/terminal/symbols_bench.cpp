@@ -1,6 +1,6 @@
-// The whole program in symbol mode at 160x50 cells, seed 4660, frames 1 to
-// 1000: what each frame writes, and the CPU time for drawing and presenting.
-// Also the present alone, on a busy frame.
+// The whole program in the two symbol modes (quadrants, braille) at 160x50
+// cells, seed 4660, frames 1 to 1000: what each frame writes, and the CPU time
+// for drawing and presenting. Also the present alone, on a busy frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ constexpr long kFrames = 1000;
 // Paints into memory as the terminal backend would write; no waiting.
 class MemoryTerminal : public Backend {
 public:
-    explicit MemoryTerminal(term::ColorDepth depth) : painter_(term::makeSymbolPainter(depth)) {}
+    explicit MemoryTerminal(std::unique_ptr<term::Painter> painter) : painter_(std::move(painter)) {}
     void present(const Framebuffer& screen) override {
         out_.clear();
         painter_->paint(screen, kSize, out_);
@@ -60,10 +60,14 @@ public:
     }
 };
 
-void runOnce(term::ColorDepth depth, FrameBytes& frames) {
+std::unique_ptr<term::Painter> painterFor(bool braille, term::ColorDepth depth) {
+    return braille ? term::makeBraillePainter(depth) : term::makeSymbolPainter(depth);
+}
+
+void runOnce(bool braille, term::ColorDepth depth, FrameBytes& frames) {
     testing::resetProgram();
     addObserver(&frames);
-    auto backend = std::make_unique<MemoryTerminal>(depth);
+    auto backend = std::make_unique<MemoryTerminal>(painterFor(braille, depth));
     frames.terminal = backend.get();
     frames.bytes.clear();
     useBackend(std::move(backend));
@@ -73,12 +77,13 @@ void runOnce(term::ColorDepth depth, FrameBytes& frames) {
 }
 
 void BM_SymbolRun(benchmark::State& state) {
-    const auto depth = static_cast<term::ColorDepth>(state.range(0));
+    const bool braille = state.range(0) != 0;
+    const auto depth = static_cast<term::ColorDepth>(state.range(1));
     FrameBytes frames;
     double cpu = 0;
     for (auto _ : state) {
         const std::clock_t start = std::clock();
-        runOnce(depth, frames);
+        runOnce(braille, depth, frames);
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
     testing::resetProgram();
@@ -90,10 +95,10 @@ void BM_SymbolRun(benchmark::State& state) {
     state.counters["cpu_us_per_frame"] = cpu / static_cast<double>(state.iterations()) / kFrames * 1e6;
 }
 BENCHMARK(BM_SymbolRun)
-    ->ArgName("depth")
-    ->Arg(static_cast<int>(term::ColorDepth::ansi16))
-    ->Arg(static_cast<int>(term::ColorDepth::indexed256))
-    ->Arg(static_cast<int>(term::ColorDepth::truecolor))
+    ->ArgNames({"braille", "depth"})
+    ->ArgsProduct({{0, 1},
+                   {static_cast<int>(term::ColorDepth::ansi16), static_cast<int>(term::ColorDepth::indexed256),
+                    static_cast<int>(term::ColorDepth::truecolor)}})
     ->Unit(benchmark::kMillisecond);
 
 // One present of a frame in the middle of the animation, against the frame
@@ -108,7 +113,7 @@ void BM_PresentFrame(benchmark::State& state) {
     }
     after = before;
     for (int i = 0; i < 200; ++i) after.set(next() % 640, next() % 480, static_cast<std::uint8_t>(1 + next() % 15));
-    auto painter = term::makeSymbolPainter(term::ColorDepth::indexed256);
+    auto painter = painterFor(state.range(0) != 0, term::ColorDepth::indexed256);
     std::string out;
     painter->paint(before, kSize, out);
     bool flip = false;
@@ -120,6 +125,6 @@ void BM_PresentFrame(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)->ArgName("braille")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # cmatrix and demo3d side by side, each in its own tmux pane of the same size,
 # for the same wall time: CPU seconds per wall second and bytes written per
-# second of each. Usage: versus_cmatrix.sh path/to/demo3d [seconds] [cols rows]
+# second of each.
+# Usage: versus_cmatrix.sh path/to/demo3d [seconds] [cols rows] [auto|braille|symbols]
 set -euo pipefail
 
 demo=${1:?path to demo3d}
 seconds=${2:-20}
 cols=${3:-160}
 rows=${4:-50}
+graphics=${5:-auto}
 command -v cmatrix >/dev/null || { echo "cmatrix is not installed (scripts/setup.sh)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -16,7 +18,7 @@ tmux_() { env -u TMUX tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 tmux_ new-session -d -x "$cols" -y "$rows" -s cmatrix "exec cmatrix"
-tmux_ new-session -d -x "$cols" -y "$rows" -s demo "exec $(printf %q "$demo") --backend terminal --seed 4660"
+tmux_ new-session -d -x "$cols" -y "$rows" -s demo "exec $(printf %q "$demo") --backend terminal --seed 4660 --term-graphics $graphics"
 for s in cmatrix demo; do tmux_ pipe-pane -t "$s" -o "cat > $work/$s.out"; done
 
 # The demo waits on its title page: a key starts the animation.
@@ -34,8 +36,8 @@ start=$(date +%s.%N)
 sleep "$seconds"
 end=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
-printf "%-8s %14s %14s   (%sx%s cells, %.1f s, TERM in the pane: %s)\n" program "cpu s/wall s" "bytes/s" \
-    "$cols" "$rows" "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" "$(tmux_ show -gv default-terminal)"
+printf "%-8s %14s %14s   (%sx%s cells, %.1f s, --term-graphics %s, TERM in the pane: %s)\n" program \
+    "cpu s/wall s" "bytes/s" "$cols" "$rows" "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" "$graphics" "$(tmux_ show -gv default-terminal)"
 for s in cmatrix demo; do
     t1=$(ticks "${p[$s]}")
     b1=$(bytes "$s")

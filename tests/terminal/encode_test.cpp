@@ -13,67 +13,10 @@
 
 #include "screens/display/terminal/painter.h"
 #include "screens/display/terminal/probe.h"
+#include "tests/terminal/miniterm.h"
 
 namespace demo3d::display::term {
 namespace {
-
-// A tiny terminal that understands what the encoder sends: CUP, CUF, SGR and
-// UTF-8 text, without autowrap. Enough to check the output's meaning.
-struct MiniTerm {
-    int cols, rows;
-    std::vector<char32_t> ch;
-    std::vector<int> fg, bg;
-    int x = 0, y = 0, curFg = -1, curBg = -1;
-    MiniTerm(int c, int r) : cols(c), rows(r), ch(c * r, U'.'), fg(c * r, -1), bg(c * r, -1) {}
-
-    void run(const std::string& s) {
-        for (std::size_t i = 0; i < s.size();) {
-            if (s[i] == '\x1b') {
-                ASSERT_EQ(s[i + 1], '[');
-                std::size_t j = i + 2;
-                std::vector<int> p{0};
-                while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
-                    if (s[j] == ';') p.push_back(0);
-                    else p.back() = p.back() * 10 + (s[j] - '0');
-                    ++j;
-                }
-                const char f = s[j];
-                if (f == 'H') {
-                    y = std::max(p[0], 1) - 1;
-                    x = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
-                } else if (f == 'C') {
-                    x = std::min(x + std::max(p[0], 1), cols - 1);
-                } else if (f == 'm') {
-                    for (std::size_t k = 0; k < p.size(); ++k) {
-                        if (p[k] == 0) curFg = curBg = -1;
-                        else if (p[k] == 38 || p[k] == 48) {
-                            (p[k] == 38 ? curFg : curBg) = p[k + 2];
-                            k += 2;
-                        } else if (p[k] >= 30 && p[k] <= 37) curFg = p[k];
-                        else if (p[k] >= 90 && p[k] <= 97) curFg = p[k];
-                        else if (p[k] >= 40 && p[k] <= 47) curBg = p[k];
-                        else if (p[k] >= 100 && p[k] <= 107) curBg = p[k];
-                    }
-                } else {
-                    ADD_FAILURE() << "unexpected sequence " << f;
-                }
-                i = j + 1;
-                continue;
-            }
-            char32_t c = static_cast<unsigned char>(s[i]);
-            int n = 1;
-            if (c >= 0xE0) {
-                c = ((c & 15) << 12) | ((s[i + 1] & 63) << 6) | (s[i + 2] & 63);
-                n = 3;
-            }
-            ch[y * cols + x] = c;
-            fg[y * cols + x] = curFg;
-            bg[y * cols + x] = curBg;
-            if (x < cols - 1) ++x;
-            i += n;
-        }
-    }
-};
 
 // What a cell must look like on MiniTerm, in 256-colour mode.
 int colour256(int c) {
@@ -154,6 +97,36 @@ TEST_F(Encoder, ScatteredChangesStayCorrect) {
     expectShows(term, grid);
 }
 
+TEST(EncoderFrames, EveryWayOfMovingLeavesTheScreenRight) {
+    // Frames of moving lines and stars, as the animation makes them: changes
+    // everywhere, so the encoder moves up, down, back and across rows.
+    for (const Dots dots : {Dots::quadrants, Dots::braille}) {
+        const Layout layout = fitPicture(160, 50, 2.0);
+        CellEncoder encoder(ColorDepth::indexed256);
+        MiniTerm term(160, 50);
+        CellGrid grid;
+        unsigned s = 7;
+        auto next = [&] { return (s = s * 1103515245u + 12345u) >> 8; };
+        for (int frame = 0; frame < 40; ++frame) {
+            Framebuffer fb(640, 480);
+            for (int i = 0; i < 12; ++i) {
+                const Coord x = static_cast<Coord>(next() % 640), y = static_cast<Coord>(next() % 480);
+                drawLine(fb, x, y, static_cast<Coord>(x + next() % 200 - 100), static_cast<Coord>(y + next() % 200 - 100),
+                         static_cast<std::uint8_t>(1 + next() % 15));
+            }
+            for (int i = 0; i < 100; ++i)
+                fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % 480),
+                       static_cast<std::uint8_t>(1 + next() % 15));
+            grid.build(fb, layout, dots);
+            std::string out;
+            encoder.encode(grid, out);
+            term.run(out);
+            expectShows(term, grid);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST_F(Encoder, ResizeSendsTheWholeScreen) {
     send();
     layout = fitPicture(100, 30, 2.0);
@@ -190,13 +163,13 @@ TEST(Probe, ReadsTheReplies) {
         bool done;
         PictureMode mode;
     } cases[] = {
-        {"", false, PictureMode::symbols},
-        {"\x1b[?62;", false, PictureMode::symbols},  // not complete yet
-        {"\x1b[?62;22c", true, PictureMode::symbols},
+        {"", false, PictureMode::braille},
+        {"\x1b[?62;", false, PictureMode::braille},  // not complete yet
+        {"\x1b[?62;22c", true, PictureMode::braille},
         {"\x1b[?62;4;22c", true, PictureMode::sixel},
         {"\x1b[?4c", true, PictureMode::sixel},
         {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, PictureMode::kitty},
-        {"\x1b[?64;14c", true, PictureMode::symbols},
+        {"\x1b[?64;14c", true, PictureMode::braille},
     };
     for (const Case& c : cases) {
         const ProbeResult r = readProbeReplies(c.replies);

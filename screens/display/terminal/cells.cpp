@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace demo3d::display::term {
 
@@ -34,19 +35,6 @@ int brightness(int c) {
         return t;
     }();
     return table[c];
-}
-
-// The rarest lit colour: the finest detail (a one-pixel outline beside a
-// filled band, a star beside a line) is what a coarse cell would lose first.
-// Ties go to the brighter colour.
-std::uint8_t rarestLit(const std::array<int, 16>& count) {
-    std::uint8_t best = 0;
-    for (int c = 1; c < 16; ++c) {
-        if (count[c] == 0) continue;
-        if (best == 0 || count[c] < count[best] || (count[c] == count[best] && brightness(c) > brightness(best)))
-            best = static_cast<std::uint8_t>(c);
-    }
-    return best;
 }
 
 // Two colours for four quarters: a quarter in neither takes the lit one, so a
@@ -80,6 +68,18 @@ Cell quadrantCell(const std::uint8_t q[4]) {
 
 }  // namespace
 
+// The rarest lit colour: the finest detail (a one-pixel outline beside a
+// filled band, a star beside a line) is what a coarse cell would lose first.
+std::uint8_t rarestLit(const std::array<int, 16>& count) {
+    std::uint8_t best = 0;
+    for (int c = 1; c < 16; ++c) {
+        if (count[c] == 0) continue;
+        if (best == 0 || count[c] < count[best] || (count[c] == count[best] && brightness(c) > brightness(best)))
+            best = static_cast<std::uint8_t>(c);
+    }
+    return best;
+}
+
 char32_t quadrant(unsigned bits) {
     static constexpr char32_t kSymbols[16] = {
         U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
@@ -107,15 +107,14 @@ Layout fitPicture(int cols, int rows, double cellAspect) {
     return l;
 }
 
-void CellGrid::build(const Framebuffer& fb, const Layout& layout) {
+void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots) {
     layout_ = layout;
     cells_.assign(static_cast<std::size_t>(layout.cols) * layout.rows, Cell{});
     const int w = fb.width(), h = fb.height();
-    const int subW = layout.width * 2, subH = layout.height * 2;
-    splitRange(w, subW, colStart_);
-    splitRange(h, subH, rowStart_);
 
     const std::uint8_t* pixels = fb.pixels().data();
+    std::optional<Frame> frame;
+    std::vector<Rule> rules;
     if (!fb.texts().empty()) {
         masked_ = fb.pixels();
         for (const TextRun& t : fb.texts()) {
@@ -125,9 +124,32 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout) {
             for (Coord y = y0; y < y1; ++y)
                 std::fill(masked_.begin() + y * w + x0, masked_.begin() + y * w + std::max(x0, x1), 0);
         }
+        // A page: its frame and rules are drawn as lines, not dots.
+        frame = findFrame(fb);
+        if (frame) maskFrame(*frame, w, h, masked_.data());
+        rules = takeRules(w, h, masked_.data());
         pixels = masked_.data();
     }
 
+    if (dots == Dots::braille) {
+        braille_.build(pixels, w, h, layout, cells_);
+    } else {
+        buildQuadrants(pixels, w, h);
+    }
+    int firstRow = 0, lastRow = layout.rows - 1;
+    if (frame && layout.width >= 2 && layout.height >= 2) {
+        drawFrame(*frame, layout, cells_);
+        firstRow = layout.top + 1;
+        lastRow = layout.top + layout.height - 2;
+    }
+    placeTexts(fb, rules, firstRow, lastRow);
+}
+
+void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
+    const Layout& layout = layout_;
+    const int subW = layout.width * 2, subH = layout.height * 2;
+    splitRange(w, subW, colStart_);
+    splitRange(h, subH, rowStart_);
     sub_.assign(static_cast<std::size_t>(subW) * subH, 0);
     colOr_.resize(static_cast<std::size_t>(w));
     for (int sy = 0; sy < subH; ++sy) {
@@ -185,10 +207,9 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout) {
             if ((q[0] | q[1] | q[2] | q[3]) != 0) out[c] = quadrantCell(q);
         }
     }
-    placeTexts(fb);
 }
 
-void CellGrid::placeTexts(const Framebuffer& fb) {
+void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow) {
     const Layout& l = layout_;
     // Columns already taken on each row, so that texts that fall on one row
     // at a small size move to the next free row instead of overwriting.
@@ -198,19 +219,23 @@ void CellGrid::placeTexts(const Framebuffer& fb) {
             if (c0 < b && a < c1) return false;
         return true;
     };
-    for (const TextRun& t : fb.texts()) {
+    const std::vector<TextRun>& texts = fb.texts();
+    const std::vector<int> wanted = textRows(texts, l, fb.height(), firstRow, lastRow);
+    // Where each text went, by its centre in pixels, for the rules.
+    std::vector<std::pair<double, int>> placed;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const TextRun& t = texts[k];
         const int n = static_cast<int>(t.text.size());
         if (n == 0) continue;
         // Centres: the glyph box spans 8n x 8 pixels from (left, top).
         const double cx = static_cast<double>(t.left) + 4.0 * n;
-        const double cy = static_cast<double>(t.top) + 4.0;
-        const int row = l.top + static_cast<int>(std::floor(cy * l.height / fb.height()));
+        const int row = wanted[k];
         const int c0 = l.left + static_cast<int>(std::lround(cx * l.width / fb.width() - n / 2.0));
         const int c1 = c0 + n;
         int chosen = -1;
-        for (int d = 0; d < l.rows && chosen < 0; ++d) {
+        for (int d = 0; d <= lastRow - firstRow && chosen < 0; ++d) {
             for (int r : {row + d, row - d}) {
-                if (r >= 0 && r < l.rows && isFree(r, c0, c1)) {
+                if (r >= firstRow && r <= lastRow && isFree(r, c0, c1)) {
                     chosen = r;
                     break;
                 }
@@ -218,6 +243,7 @@ void CellGrid::placeTexts(const Framebuffer& fb) {
         }
         if (chosen < 0) continue;
         taken[chosen].emplace_back(c0, c1);
+        placed.emplace_back(static_cast<double>(t.top) + 4.0, chosen);
         for (int i = 0; i < n; ++i) {
             const int c = c0 + i;
             if (c < 0 || c >= l.cols) continue;
@@ -229,6 +255,23 @@ void CellGrid::placeTexts(const Framebuffer& fb) {
                 cell = Cell{ch > 0x20 && ch < 0x7F ? char32_t{ch} : U'?', t.color, 0};
             }
         }
+    }
+    std::sort(placed.begin(), placed.end());
+    for (const Rule& rule : rules) {
+        // Between the texts above and below it as it was between them in
+        // pixels, so that a rule midway stays midway however the rows fall.
+        int row = l.top + static_cast<int>(std::floor(rule.y * static_cast<double>(l.height) / fb.height()));
+        const auto below = std::lower_bound(placed.begin(), placed.end(), std::pair<double, int>{rule.y, -1});
+        if (below != placed.begin() && below != placed.end()) {
+            const auto above = below - 1;
+            const double f = (rule.y - above->first) / (below->first - above->first);
+            row = above->second + static_cast<int>(std::lround(f * (below->second - above->second)));
+        }
+        row = std::clamp(row, firstRow, lastRow);
+        const int c0 = l.left + static_cast<int>(std::floor(rule.x0 * static_cast<double>(l.width) / fb.width()));
+        const int c1 = l.left + static_cast<int>(std::floor(rule.x1 * static_cast<double>(l.width) / fb.width()));
+        for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c)
+            if (isFree(row, c, c + 1)) cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{U'\u2500', rule.color, 0};
     }
 }
 

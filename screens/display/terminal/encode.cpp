@@ -1,7 +1,9 @@
-// The diff encoder. Between two changed cells on a row it either rewrites the
-// few unchanged cells in between (when they need no colour change) or jumps.
+// The diff encoder. Changed cells go out grouped by colour; between two on a
+// row it either rewrites the few cells in between (when they need no colour
+// change) or jumps.
 #include "screens/display/terminal/encode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -74,24 +76,82 @@ void appendUtf8(char32_t c, std::string& out) {
     }
 }
 
+void CellEncoder::sendCells(const std::vector<Cell>& cells, std::string& out) {
+    // Cheaper to rewrite a short run of unchanged cells than to jump over it.
+    constexpr int kMaxBridge = 4;
+    for (const int i : changed_) {
+        const int r = i / cols_, c = i % cols_;
+        const std::size_t rowBase = static_cast<std::size_t>(r) * cols_;
+        if (curRow_ == r && curCol_ >= 0 && c > curCol_ && c - curCol_ <= kMaxBridge) {
+            const int jumpBytes = c - curCol_ == 1 ? 3 : 4;
+            int bridgeBytes = 0;
+            bool bridge = true;
+            for (int k = curCol_; k < c && bridge; ++k) {
+                const Cell& same = cells[rowBase + k];
+                bridge = (same.fg == kAnyColor || same.fg == fg_) && (same.bg == kAnyColor || same.bg == bg_);
+                bridgeBytes += same.ch < 0x80 ? 1 : same.ch < 0x800 ? 2 : 3;
+            }
+            if (bridge && bridgeBytes <= jumpBytes)
+                for (int k = curCol_; k < c; ++k) put(cells[rowBase + k], out);
+        }
+        moveTo(c, r, out);
+        put(cells[static_cast<std::size_t>(i)], out);
+    }
+}
+
 void CellEncoder::moveTo(int col, int row, std::string& out) {
     if (row == curRow_ && col == curCol_) return;
-    if (row == curRow_ && curCol_ >= 0 && col > curCol_) {
-        const int n = col - curCol_;
-        out += "\x1b[";
-        if (n > 1) appendNumber(n, out);
-        out += 'C';
-    } else {
-        out += "\x1b[";
-        if (row > 0 || col > 0) {
-            appendNumber(row + 1, out);
-            if (col > 0) {
-                out += ';';
-                appendNumber(col + 1, out);
+    // The shortest way there: absolute (CUP), or a vertical then a horizontal
+    // step from where the cursor is (IND/RI/CUU/CUD/VPA, then CUF/CUB/CHA,
+    // backspaces or CR).
+    std::string& best = move_;
+    best.clear();
+    best += "\x1b[";
+    if (row > 0 || col > 0) {
+        appendNumber(row + 1, best);
+        if (col > 0) {
+            best += ';';
+            appendNumber(col + 1, best);
+        }
+    }
+    best += 'H';
+    if (curRow_ >= 0 && curCol_ >= 0) {
+        std::string& step = step_;
+        step.clear();
+        auto csi = [&](int n, char final, std::string& to) {
+            to += "\x1b[";
+            if (n != 1) appendNumber(n, to);
+            to += final;
+        };
+        auto cost = [](int n) { return 3 + (n == 1 ? 0 : n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 6); };
+        if (row == curRow_ + 1) {
+            step += "\x1b" "D";  // index: one row down; the cursor is above the last row, so it never scrolls
+        } else if (row == curRow_ - 1) {
+            step += "\x1b" "M";  // reverse index: one row up, from below the first row
+        } else if (row != curRow_) {
+            const int rel = row - curRow_;
+            const int relCost = cost(rel > 0 ? rel : -rel);
+            if (cost(row + 1) < relCost) csi(row + 1, 'd', step);
+            else csi(rel > 0 ? rel : -rel, rel > 0 ? 'B' : 'A', step);
+        }
+        if (col > curCol_) {
+            csi(col - curCol_, 'C', step);
+        } else if (col < curCol_) {
+            const int back = cost(curCol_ - col), absolute = cost(col + 1), home = col == 0 ? 1 : 1 + cost(col);
+            if (curCol_ - col < 3) {
+                step.append(static_cast<std::size_t>(curCol_ - col), '\b');
+            } else if (home <= back && home <= absolute) {
+                step += '\r';
+                if (col > 0) csi(col, 'C', step);
+            } else if (back <= absolute) {
+                csi(curCol_ - col, 'D', step);
+            } else {
+                csi(col + 1, 'G', step);
             }
         }
-        out += 'H';
+        if (step.size() < best.size()) best.swap(step);
     }
+    out += best;
     curRow_ = row;
     curCol_ = col;
 }
@@ -159,29 +219,39 @@ void CellEncoder::encode(const CellGrid& grid, std::string& out) {
         curCol_ = curRow_ = -1;
         fg_ = bg_ = -1;
         out += "\x1b[0m";
-    }
-    // Cheaper to rewrite a short run of unchanged cells than to jump over it.
-    constexpr int kMaxBridge = 4;
-    for (int r = 0; r < rows_; ++r) {
-        const std::size_t rowBase = static_cast<std::size_t>(r) * cols_;
-        for (int c = 0; c < cols_; ++c) {
-            const Cell& cell = cells[rowBase + c];
-            if (!full && sent_[rowBase + c] == cell) continue;
-            if (!full && curRow_ == r && curCol_ >= 0 && c > curCol_ && c - curCol_ <= kMaxBridge) {
-                const int jumpBytes = c - curCol_ == 1 ? 3 : 4;
-                int bridgeBytes = 0;
-                bool bridge = true;
-                for (int k = curCol_; k < c && bridge; ++k) {
-                    const Cell& same = cells[rowBase + k];
-                    bridge = (same.fg == kAnyColor || same.fg == fg_) && (same.bg == kAnyColor || same.bg == bg_);
-                    bridgeBytes += same.ch < 0x80 ? 1 : same.ch < 0x800 ? 2 : 3;
-                }
-                if (bridge && bridgeBytes <= jumpBytes)
-                    for (int k = curCol_; k < c; ++k) put(cells[rowBase + k], out);
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                moveTo(c, r, out);
+                put(cells[static_cast<std::size_t>(r) * cols_ + c], out);
             }
-            moveTo(c, r, out);
-            put(cell, out);
-        }
+        sent_ = cells;
+        return;
+    }
+    changed_.clear();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (!(sent_[i] == cells[i])) changed_.push_back(static_cast<int>(i));
+    // In reading order, and colour by colour (each colour in reading order):
+    // where stars and lines of many colours sit side by side a colour change
+    // can cost more than a jump. Whichever is shorter goes out.
+    const Cursor start = saved();
+    std::string& inOrder = scratch_[0];
+    std::string& byColour = scratch_[1];
+    inOrder.clear();
+    byColour.clear();
+    sendCells(cells, inOrder);
+    const Cursor afterInOrder = saved();
+    restore(start);
+    auto key = [&](int i) {
+        const Cell& c = cells[static_cast<std::size_t>(i)];
+        return (c.bg == kAnyColor ? 0 : c.bg + 1) * 17 + (c.fg == kAnyColor ? 0 : c.fg + 1);
+    };
+    std::stable_sort(changed_.begin(), changed_.end(), [&](int x, int y) { return key(x) < key(y); });
+    sendCells(cells, byColour);
+    if (inOrder.size() <= byColour.size()) {
+        out += inOrder;
+        restore(afterInOrder);
+    } else {
+        out += byColour;
     }
     sent_ = cells;
 }

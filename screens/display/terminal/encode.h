@@ -28,12 +28,22 @@ public:
     void assumeBlank(int cols, int rows);
 
 private:
+    struct Cursor {
+        int col, row, fg, bg;
+    };
+    Cursor saved() const { return Cursor{curCol_, curRow_, fg_, bg_}; }
+    void restore(const Cursor& c) { curCol_ = c.col, curRow_ = c.row, fg_ = c.fg, bg_ = c.bg; }
+    // Sends the cells listed in changed_, in that order.
+    void sendCells(const std::vector<Cell>& cells, std::string& out);
     void moveTo(int col, int row, std::string& out);
     void setColors(const Cell& c, std::string& out);
     void put(const Cell& c, std::string& out);
 
     ColorDepth depth_;
     std::vector<Cell> sent_;
+    std::vector<int> changed_;  // indices of the cells to send, in sending order
+    std::string scratch_[2];    // the changes in each order, to keep the shorter
+    std::string move_, step_;   // ways to move the cursor, to keep the shorter
     int cols_ = 0, rows_ = 0;
     int curCol_ = -1, curRow_ = -1;  // -1: unknown
     int fg_ = -1, bg_ = -1;          // -1: unknown

@@ -1,9 +1,14 @@
 # The terminal backend; sixel pictures too where libchafa is there.
+if(EMSCRIPTEN)
+  return()  # the browser is the only host there
+endif()
 option(DEMO3D_SIXEL "Sixel pictures in the terminal, with libchafa" ON)
 target_sources(demo3d_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/braille.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp)

@@ -1,4 +1,4 @@
-// The painters (sixel is in sixel.cpp). The pixel ones draw the page texts as characters over
+// The painters (sixel is in sixel.cpp; quadrants and braille share the cells). The pixel ones draw the page texts as characters over
 // the image too, with the glyph pixels taken out, so pages read at any size.
 #include "screens/display/terminal/painter.h"
 
@@ -63,15 +63,16 @@ namespace {
 
 class SymbolPainter : public Painter {
 public:
-    explicit SymbolPainter(ColorDepth depth) : encoder_(depth) {}
+    SymbolPainter(ColorDepth depth, Dots dots) : dots_(dots), encoder_(depth) {}
     void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
-        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()));
+        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()), dots_);
         encoder_.encode(grid_, out);
     }
     void invalidate() override { encoder_.invalidate(); }
 
 private:
     CellGrid grid_;
+    Dots dots_;
     CellEncoder encoder_;
 };
 
@@ -91,7 +92,12 @@ protected:
 
 }  // namespace
 
-std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth) { return std::make_unique<SymbolPainter>(depth); }
+std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth) {
+    return std::make_unique<SymbolPainter>(depth, Dots::quadrants);
+}
+std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth) {
+    return std::make_unique<SymbolPainter>(depth, Dots::braille);
+}
 #ifndef DEMO3D_HAVE_SIXEL
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth /*depth*/) { return nullptr; }
 #endif

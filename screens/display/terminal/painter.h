@@ -1,5 +1,6 @@
 // How a framebuffer becomes terminal output at a given terminal size: with our
-// own symbols, with sixel (through libchafa) or with the kitty protocol.
+// own quadrant or braille symbols, with sixel (through libchafa) or with the
+// kitty protocol.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@ public:
 };
 
 std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth);
+std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth);
 // Null where this build has no libchafa.
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth);
 std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);

@@ -30,7 +30,7 @@ ProbeResult readProbeReplies(std::string_view r) {
         if (semi == std::string_view::npos) break;
         params.remove_prefix(semi + 1);
     }
-    result.mode = kitty ? PictureMode::kitty : sixel ? PictureMode::sixel : PictureMode::symbols;
+    result.mode = kitty ? PictureMode::kitty : sixel ? PictureMode::sixel : PictureMode::braille;
     return result;
 }
 

@@ -7,7 +7,7 @@
 
 namespace demo3d::display::term {
 
-enum class PictureMode { symbols, sixel, kitty };
+enum class PictureMode { symbols, braille, sixel, kitty };
 
 // What to send to ask; the device attributes request goes last, since every
 // terminal answers it.
@@ -21,7 +21,7 @@ bool insideMultiplexer(const char* tmux, const char* term);
 // is complete; `mode` is then the best mode the replies allow.
 struct ProbeResult {
     bool done = false;
-    PictureMode mode = PictureMode::symbols;
+    PictureMode mode = PictureMode::braille;
 };
 ProbeResult readProbeReplies(std::string_view replies);
 

@@ -322,7 +322,9 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
     }
 
     const term::ColorDepth depth = term::colorDepthFor(std::getenv("COLORTERM"), std::getenv("TERM"));
-    term::PictureMode mode = term::PictureMode::symbols;
+    // Braille where a terminal shows no pixels: lines and cubes keep their shape.
+    term::PictureMode mode = term::PictureMode::braille;
+    if (settings.termGraphics == "symbols") mode = term::PictureMode::symbols;
     if (settings.termGraphics == "sixel") mode = term::PictureMode::sixel;
     if (settings.termGraphics == "kitty") mode = term::PictureMode::kitty;
 
@@ -336,14 +338,16 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
     // The probe needs the terminal raw already, and its replies unechoed.
     if (settings.termGraphics == "auto" && !term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM"))) {
         std::string replies;
-        mode = probePictures(replies);
+        const term::PictureMode found = probePictures(replies);
+        if (found == term::PictureMode::sixel || found == term::PictureMode::kitty) mode = found;
         t->afterProbe(replies);
     }
     std::unique_ptr<term::Painter> painter;
     if (mode == term::PictureMode::sixel) painter = term::makeSixelPainter(depth);
     if (mode == term::PictureMode::kitty) painter = term::makeKittyPainter(depth);
-    // Symbols where the terminal can show nothing better, or this build cannot.
-    if (!painter) painter = term::makeSymbolPainter(depth);
+    if (mode == term::PictureMode::symbols) painter = term::makeSymbolPainter(depth);
+    // Braille where the terminal can show nothing better, or this build cannot.
+    if (!painter) painter = term::makeBraillePainter(depth);
     t->usePainter(std::move(painter), mode == term::PictureMode::kitty);
     return t;
 }
@@ -352,7 +356,7 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
 
 const BackendType terminalBackend = {
     "terminal",
-    "the terminal it runs in: symbols in colour, or sixel or kitty pictures",
+    "the terminal it runs in: braille or quadrant symbols in colour, or sixel or kitty pictures",
     true,
     false,
     canStartTerminal,
