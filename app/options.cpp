@@ -4,6 +4,7 @@
 #include <charconv>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace demo3d {
 
@@ -26,8 +27,14 @@ bool parseSeconds(const std::string& text, double& value) {
     if (whole.empty() || !digits(whole) || !digits(part) || (point != std::string::npos && part.empty())) {
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // Its libc++ has no floating-point from_chars; the text is plain digits by now.
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+#else
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && ptr == text.data() + text.size();
+#endif
 }
 
 std::string numberError(const std::string& option, const std::string& text, long lo, long hi) {

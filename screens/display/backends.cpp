@@ -2,7 +2,11 @@
 #include "screens/display/backend.h"
 
 #include "screens/display/headless/headless.h"
+#ifdef DEMO3D_HAVE_WEB
+#include "screens/display/web/web.h"
+#else
 #include "screens/display/terminal/terminal.h"
+#endif
 #ifdef DEMO3D_HAVE_WINDOW
 #include "screens/display/window/window.h"
 #endif
@@ -15,7 +19,11 @@ const BackendType* const kBackends[] = {
 #ifdef DEMO3D_HAVE_WINDOW
     &windowBackend,
 #endif
+#ifdef DEMO3D_HAVE_WEB
+    &webBackend,
+#else
     &terminalBackend,
+#endif
     &headlessBackend,
 };
 

@@ -1,4 +1,7 @@
 # The SDL2 window backend, where SDL2 is there.
+if(EMSCRIPTEN)
+  return()  # the browser is the only host there
+endif()
 option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
 if(DEMO3D_WINDOW)
   pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)

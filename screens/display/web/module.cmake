@@ -1,0 +1,28 @@
+# The browser backend and its page, in a build with emscripten only.
+if(NOT EMSCRIPTEN)
+  return()
+endif()
+target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web.cpp)
+target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WEB)
+# main and the command line catch exceptions; libpng longjmps.
+target_compile_options(demo3d_core PUBLIC -fexceptions)
+# Only what can be on the stack at a wait sleeps through asyncify: taking every
+# indirect call for a possible wait, as it would otherwise, doubles the code.
+# Names that the optimiser inlines are matched by none (a warning, no harm).
+set(asleep main __main_argc_argv __original_main demo3d::program* demo3d::intropage* demo3d::finalpage*
+    demo3d::frame* demo3d::getch* demo3d::delay* *WebBackend::wait*)
+list(JOIN asleep "\",\"" asleep)
+target_link_options(demo3d_core PUBLIC
+  -fexceptions -sASYNCIFY "-sASYNCIFY_ONLY=[\"${asleep}\"]" -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  -sENVIRONMENT=web -sFILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=_main,_demo3dSaveScreen"
+  "-sEXPORTED_RUNTIME_METHODS=FS,callMain"
+  "SHELL:--post-js ${CMAKE_CURRENT_LIST_DIR}/status.js")
+set_property(TARGET demo3d_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/status.js)
+
+# The page: one file, its script and style inside.
+set(page ${CMAKE_SOURCE_DIR}/web)
+file(READ ${page}/page.js DEMO3D_PAGE_SCRIPT)
+file(READ ${page}/page.css DEMO3D_PAGE_STYLE)
+configure_file(${page}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page}/page.js ${page}/page.css)
