@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that demo3d needs to build, run and test.
-# Run as root; does nothing when everything is already there.
+# Installs the Debian 12 packages demo3d needs: `scripts/setup.sh run` those to
+# build and run it, `scripts/setup.sh` (or `all`) those to test, benchmark and
+# package it too. Run as root; does nothing when everything is already there.
 set -euo pipefail
 
-packages=(
-  # build
+run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev libcli11-dev console-setup-linux
   libsdl2-dev libgif-dev libchafa-dev
-  # tests and benchmarks
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
+  desktop-file-utils lintian man-db
+  emscripten chromium npm
 )
+
+packages=("${run_packages[@]}")
+case "${1:-all}" in
+  run) ;;
+  all) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [run|all]" >&2; exit 2 ;;
+esac
+
+# scripts/build-web.sh builds zlib, libpng and giflib from their Debian sources.
+if [ "${1:-all}" = all ] && ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: adding the Debian source lines (deb-src) needs root" >&2
+    exit 1
+  fi
+  cat > /etc/apt/sources.list.d/demo3d-src.sources <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  apt-get update -qq
+fi
 
 missing=()
 for p in "${packages[@]}"; do

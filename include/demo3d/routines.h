@@ -1,0 +1,16 @@
+// The routines of demo3d in one include: the records and the scene state,
+// the object builders, translations and rotations, the perspective projection,
+// drawing and erasing through a Surface, the star field and the random numbers.
+#pragma once
+
+#include "scene/pixels.h"
+#include "scene/random.h"
+#include "scene/records.h"
+#include "scene/state.h"
+#include "scene/surface.h"
+#include "geometry/builders.h"
+#include "geometry/rotations.h"
+#include "geometry/translations.h"
+#include "render/drawing.h"
+#include "render/projection.h"
+#include "stars/starfield.h"

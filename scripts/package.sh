@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it (lintian, the desktop file), installs
+# it, runs the installed program once headless, and removes it again.
+#   scripts/package.sh [BUILD_DIR]     the .deb is left in BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-package}
+scripts/setup.sh
+# A package is built as a packager would: optimised, warnings not fatal (another
+# compiler may warn where this one does not).
+scripts/build.sh "$dir" -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WERROR=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr
+rm -f "$dir"/demo3d*.deb
+(cd "$dir" && cpack -G DEB >/dev/null)
+debs=("$dir"/demo3d_*.deb "$dir"/demo3d-dev_*.deb)
+echo "packages: ${debs[*]}"
+
+desktop-file-validate desktop/demo3d.desktop
+# lintian's errors fail the check; its warnings are shown.
+report=$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -v 'running with root privileges' || true)
+[ -n "$report" ] && echo "$report"
+if echo "$report" | grep -q '^E:'; then
+    echo "lintian found errors" >&2
+    exit 1
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    trap 'dpkg -r demo3d demo3d-dev >/dev/null' EXIT
+    dpkg -i "${debs[@]}" >/dev/null
+    installed=/usr/bin/demo3d
+    prefix=/usr
+else
+    # Without root, into a root of its own.
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' EXIT
+    for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
+    installed=$root/usr/bin/demo3d
+    prefix=$root/usr
+fi
+"$installed" --version
+out=$(mktemp -d)
+"$installed" --backend headless --seed 4660 --frames 10 --capture "final=$out/final.png"
+test -s "$out/final.png"
+rm -rf "$out"
+man -l "$prefix/share/man/man1/demo3d.1.gz" >/dev/null
+echo "installed package: runs"
+
+# An example built against the installed demo3d-dev.
+examples=$(mktemp -d)
+cmake -S examples -B "$examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$examples" >/dev/null
+"$examples/cube_corners" >/dev/null
+rm -rf "$examples"
+echo "installed package: the examples build against it"
