@@ -13,7 +13,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   desktop-file-utils lintian man-db
-  emscripten chromium npm
+  emscripten chromium
 )
 
 packages=("${run_packages[@]}")
@@ -43,6 +43,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The browser tests' npm: the machine's own where it has one (a nodejs that
+# bundles it conflicts with Debian's npm), else Debian's.
+if [ "${1:-all}" = all ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
