@@ -21,8 +21,23 @@ void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The system's display libraries keep some memory to the end by design; a
+// sanitizer build should report only leaks of its own.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11.so\n"
+           "leak:libxcb\n"
+           "leak:libSDL2\n"
+           "leak:libdbus\n";
+}
+// Quiet about them, too: a clean run says nothing.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 int main(int argc, char** argv) {
     using namespace demo3d;
+    // From the start, so that a signal never finds an output half made.
+    display::installStopSignals();
     OptionsResult parsed = parseOptions(argc, argv);
     if (parsed.outcome == OptionsResult::Outcome::exitOk) {
         std::fputs(parsed.message.c_str(), stdout);
@@ -44,7 +59,6 @@ int main(int argc, char** argv) {
     display::configureHost(o.host);
     display::keyAtPoll(o.frames);
     for (auto& output : o.outputs) display::addObserver(output.get());
-    display::installStopSignals();
 
     int status = 0;
     bool cutShort = false;
@@ -65,6 +79,8 @@ int main(int argc, char** argv) {
         status = 1;
     }
     display::shutdownHost();
+    // A signal that came after the last wait: the run is whole, but it was asked to end.
+    if (status == 0 && display::stopSignal() != 0) status = 128 + display::stopSignal();
 
     for (const auto& output : o.outputs) {
         for (const display::Problem& p : output->problems(cutShort)) {

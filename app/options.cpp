@@ -173,6 +173,9 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         if (!output) return fail(why);
         o.outputs.push_back(std::move(output));
     }
+    if (const std::string twice = display::targetUsedTwice(o.outputs); !twice.empty()) {
+        return fail(twice + ": the same file is named for two outputs");
+    }
     return result;
 }
 

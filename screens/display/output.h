@@ -22,6 +22,8 @@ class Output : public Observer {
 public:
     // Before the run: makes what it writes to, or finds it cannot (bad input).
     virtual bool prepare(std::string& why) = 0;
+    // The files it writes, as the user named them.
+    virtual std::vector<std::string> targets() const = 0;
     // After the run. `cutShort`: the user ended it before its end.
     virtual std::vector<Problem> problems(bool cutShort) const = 0;
 };
@@ -45,5 +47,9 @@ struct OutputType {
 
 // Every output of this build, in the order they are made.
 std::span<const OutputType* const> outputTypes();
+
+// A file that two outputs (or two captures) would write, by its name or both
+// its names; "" when there is none. A character device (/dev/null) may be shared.
+std::string targetUsedTwice(const std::vector<std::unique_ptr<Output>>& outputs);
 
 }  // namespace demo3d::display

@@ -1,14 +1,25 @@
-// SIGINT, SIGTERM and SIGHUP end the run at the next wait or key poll, so that
-// the host is always given back and every output is completed.
+// Every signal that would end the process ends the run instead, at the next
+// wait or key poll, so that the host is always given back and every output is
+// completed. Crashes give the terminal back and then die as they would have.
 #pragma once
+
+#include <signal.h>
 
 namespace demo3d::display {
 
-// Installs the handlers (without SA_RESTART, so blocking waits wake up).
+// Installs the handlers (without SA_RESTART, so blocking waits wake up). A
+// signal ignored when the program started stays ignored. SIGPIPE and SIGXFSZ
+// are ignored: a write that fails is reported as failed, it does not kill.
 void installStopSignals();
+// The stop signals this program handles: block them to wait without a race.
+sigset_t stopSignals();
 // The stop signal that arrived, or 0.
 int stopSignal();
 // Throws HostStop with status 128 + the signal when one has arrived.
 void stopIfSignalled();
+
+// Called on a crash signal before the process dies: must be async-signal-safe.
+// Null for nothing to undo.
+void onCrash(void (*undo)());
 
 }  // namespace demo3d::display

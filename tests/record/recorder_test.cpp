@@ -37,10 +37,8 @@ TEST(GifRecorder, PagesAreHeldAndFramesFollowTheClock) {
     rec.waitBegins(screenWith(1, 15), Wait::key, 1, milliseconds(0));
     for (int k = 1; k <= 4; ++k) rec.waitBegins(screenWith(k + 1, 14), Wait::delay, k, milliseconds(25 * (k - 1)));
     rec.waitBegins(screenWith(9, 11), Wait::key, 3, milliseconds(100));
-    // Until it is finished, the file is only under a temporary name.
-    const std::vector<std::string> during = dir.names();
-    ASSERT_EQ(during.size(), 1u);
-    EXPECT_EQ(during[0].rfind("run.gif.tmp-", 0), 0u) << during[0];
+    // Until it is finished, the file is in no folder at all.
+    EXPECT_TRUE(dir.names().empty());
     rec.finish(milliseconds(100));
 
     EXPECT_TRUE(rec.problems(false).empty());

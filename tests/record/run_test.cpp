@@ -65,16 +65,8 @@ TEST(RecordRun, SigtermLeavesACompleteGif) {
     TempDir dir;
     const std::string gifPath = dir.file("long.gif");
     Child child({programPath(), "--backend", "headless", "--seed", "4660", "--frames", "1000000", "--record", gifPath});
-    // Wait until the temporary file has had its first buffer written out.
-    const bool writing = waitUntil(
-        [&] {
-            for (const std::string& name : dir.names()) {
-                struct stat st{};
-                if (::stat(dir.file(name).c_str(), &st) == 0 && st.st_size > 100'000) return true;
-            }
-            return false;
-        },
-        std::chrono::seconds(30));
+    // Wait until the file, not yet in place, has had its first buffers written out.
+    const bool writing = waitUntil([&] { return largestOpenFile(child.pid()) > 100'000; }, std::chrono::seconds(30));
     child.signal(SIGTERM);
     const auto status = child.waitExit(std::chrono::seconds(30));
     ASSERT_TRUE(writing) << "the recording never grew";

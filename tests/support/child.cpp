@@ -1,7 +1,9 @@
 #include "tests/support/child.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +60,12 @@ Child::Child(const std::vector<std::string>& args, const ChildSetup& setup) {
     std::vector<char*> a = pointers(argv);
     std::vector<char*> e = pointers(env);
     const std::string outPath = said_.file("stdout"), errPath = said_.file("stderr");
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ != 0) return;
+    // A test killed for its time limit takes its children with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     if (!setup.dir.empty() && ::chdir(setup.dir.c_str()) != 0) ::_exit(127);
     const int in = ::open(setup.input.c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -68,6 +74,17 @@ Child::Child(const std::vector<std::string>& args, const ChildSetup& setup) {
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    for (int sig : setup.ignore) ::signal(sig, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (setup.user != 0 && ::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(setup.user) != 0 || ::setuid(setup.user) != 0))
+        ::_exit(127);
+    // A crash a test asks for leaves no core file among the files it looks at.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     if (setup.fileSizeLimit > 0) {
         const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -31,6 +31,11 @@ struct ChildSetup {
     std::string dir;                  // working directory; "" the test's
     std::string input = "/dev/null";  // standard input
     long fileSizeLimit = 0;           // RLIMIT_FSIZE in bytes; 0 none
+    // Signals it starts with ignored (as under nohup); every other signal
+    // starts at its default and unblocked, whatever the test runner had.
+    std::vector<int> ignore;
+    uid_t user = 0;                   // run as this user when the test is root; 0 as we are
+    // It never dumps core.
 };
 
 class Child {

@@ -1,7 +1,9 @@
 #include "tests/support/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -21,6 +23,16 @@ bool installed(const std::string& tool) {
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+long long largestOpenFile(pid_t pid) {
+    long long largest = -1;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        struct stat st{};
+        if (::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > largest) largest = st.st_size;
+    }
+    return largest;
 }
 
 bool waitUntil(const std::function<bool()>& ok, std::chrono::milliseconds limit) {

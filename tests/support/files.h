@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace demo3d::testing {
 
 // The whole file, or "" when it cannot be read.
@@ -12,6 +14,10 @@ std::string readFile(const std::string& path);
 
 // Whether `tool` is an executable on PATH.
 bool installed(const std::string& tool);
+
+// The size of the largest regular file process `pid` has open, named or not
+// (an output not yet in place has no name); -1 when it has none.
+long long largestOpenFile(pid_t pid);
 
 // Polls `ok` until it holds or `limit` has passed; its last answer.
 bool waitUntil(const std::function<bool()>& ok, std::chrono::milliseconds limit);

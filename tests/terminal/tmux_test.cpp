@@ -15,8 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/png.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -48,18 +50,19 @@ const char kTitle[] = "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO";
 const char kBegin[] = "Press any key to begin";
 const char kClosing[] = "MARKETING ANNOUNCEMENT";
 
-// One tmux server of our own (private socket), one pane with an interactive
-// shell, in which a script runs the program and notes what the test checks.
+// One tmux server of our own, its socket in the test's folder (so nothing is
+// left behind), one pane with an interactive shell, in which a script runs the
+// program (with `args` added) and notes what the test checks.
 class Pane {
 public:
-    explicit Pane(int cols = 160, int rows = 50) {
-        static int count = 0;
-        const std::string id = std::to_string(::getpid()) + "-" + std::to_string(++count);
+    explicit Pane(int cols = 160, int rows = 50, const std::string& args = "") {
         dir_ = temp_.path();
-        tmux_ = "env -u TMUX tmux -L " + quote("demo3d-test-" + id) + " -f /dev/null";
+        tmux_ = "env -u TMUX tmux -S " + quote((dir_ / "tmux.sock").string()) + " -f /dev/null";
         std::ofstream(dir_ / "run.sh")
+            << "ulimit -c 0\n"
+            << "cd " << quote(dir_.string()) << "\n"
             << "stty -g > " << quote((dir_ / "before").string()) << "\n"
-            << "sh -c 'echo $$ > \"$1\"; exec \"$2\" --backend terminal --seed 4660' _ "
+            << "sh -c 'echo $$ > \"$1\"; exec \"$2\" --backend terminal --seed 4660 " << args << "' _ "
             << quote((dir_ / "pid").string()) << " " << quote(demo3d::testing::programPath()) << "\n"
             << "echo $? > " << quote((dir_ / "status.tmp").string()) << "\n"
             << "stty -g > " << quote((dir_ / "after").string()) << "\n"
@@ -100,10 +103,10 @@ public:
         const std::size_t paren = stat.rfind(')');
         return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
     }
-    void signal(const char* name) {
+    void signal(int sig) {
         const std::string p = pid();
         ASSERT_FALSE(p.empty());
-        ::kill(std::stoi(p), name == std::string("TERM") ? SIGTERM : SIGHUP);
+        ::kill(std::stoi(p), sig);
     }
     // The exit status once the program has ended, or -1.
     int status() {
@@ -223,18 +226,45 @@ TEST(TerminalStartup, FailsOnATerminalTooSmall) {
 
 enum class Phase { title, animation, closing };
 
+// An ending sent in one phase of a run that records and captures: "C-c"
+// through the terminal, else the signal sent to the program.
 struct StopCase {
-    const char* name;
+    std::string name;
     Phase phase;
-    const char* how;  // C-c through the terminal, else the signal sent to the program
-    int status;
+    int sig;
+    bool crash = false;  // it dies of it, after giving the terminal back
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class Stops : public Tmux, public ::testing::WithParamInterface<StopCase> {};
+std::vector<StopCase> stopCases() {
+    const std::pair<const char*, int> stops[] = {
+        {"CtrlC", 0},          {"Int", SIGINT},       {"Term", SIGTERM},      {"Hup", SIGHUP},
+        {"Quit", SIGQUIT},     {"Usr1", SIGUSR1},     {"Usr2", SIGUSR2},      {"Alrm", SIGALRM},
+        {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF},     {"Io", SIGIO},          {"Pwr", SIGPWR},
+        {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU},     {"Rtmin", SIGRTMIN},    {"Rtmax", SIGRTMAX},
+    };
+    const std::pair<const char*, Phase> phases[] = {
+        {"Title", Phase::title}, {"Animation", Phase::animation}, {"Closing", Phase::closing}};
+    std::vector<StopCase> cases;
+    for (const auto& [signame, sig] : stops)
+        for (const auto& [phasename, phase] : phases) cases.push_back({std::string(signame) + phasename, phase, sig});
+    for (const auto& [name, sig] : {std::pair{"Segv", SIGSEGV}, std::pair{"Abrt", SIGABRT}, std::pair{"Bus", SIGBUS}})
+        cases.push_back({std::string("Crash") + name, Phase::animation, sig, true});
+    return cases;
+}
 
-TEST_P(Stops, EndAtOnceAndGiveTheTerminalBack) {
+class Stops : public ::testing::TestWithParam<StopCase> {
+protected:
+    void SetUp() override {
+        if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(pane.started());
+        pane.start();
+    }
+    Pane pane{160, 50, "--record r.gif --capture title=t.png"};
+};
+
+TEST_P(Stops, EndAtOnceGiveTheTerminalBackAndLeaveWholeFiles) {
     const StopCase& c = GetParam();
     ASSERT_TRUE(pane.waitFor(kTitle));
     if (c.phase != Phase::title) {
@@ -245,25 +275,56 @@ TEST_P(Stops, EndAtOnceAndGiveTheTerminalBack) {
         pane.keys("b");
         ASSERT_TRUE(pane.waitFor(kClosing));
     }
-    if (std::string(c.how) == "C-c") {
+    if (c.sig == 0) {
         pane.keys("C-c");
     } else {
-        pane.signal(c.how);
+        pane.signal(c.sig);
     }
-    EXPECT_EQ(pane.status(), c.status);
+    EXPECT_EQ(pane.status(), 128 + (c.sig == 0 ? SIGINT : c.sig));
     expectGivenBack(pane);
+    EXPECT_FALSE(pane.shows(kTitle)) << pane.screen();
+    for (const auto& entry : fs::directory_iterator(pane.dir()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_TRUE(demo3d::testing::readPng((pane.dir() / "t.png").string()));
+    if (c.crash) {
+        EXPECT_FALSE(fs::exists(pane.dir() / "r.gif"));
+        return;
+    }
+    demo3d::testing::DecodedGif gif;
+    std::string why;
+    EXPECT_TRUE(demo3d::testing::decodeGifFile((pane.dir() / "r.gif").string(), gif, why)) << why;
+    EXPECT_GE(gif.frames.size(), c.phase == Phase::title ? 1u : 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Stops,
-                         ::testing::Values(StopCase{"CtrlCTitle", Phase::title, "C-c", 130},
-                                           StopCase{"CtrlCAnimation", Phase::animation, "C-c", 130},
-                                           StopCase{"CtrlCClosing", Phase::closing, "C-c", 130},
-                                           StopCase{"TermTitle", Phase::title, "TERM", 143},
-                                           StopCase{"TermAnimation", Phase::animation, "TERM", 143},
-                                           StopCase{"TermClosing", Phase::closing, "TERM", 143},
-                                           StopCase{"HupTitle", Phase::title, "HUP", 129},
-                                           StopCase{"HupAnimation", Phase::animation, "HUP", 129},
-                                           StopCase{"HupClosing", Phase::closing, "HUP", 129}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, Stops, ::testing::ValuesIn(stopCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(Tmux, KeysLeftWhenItEndsAreNotTheShells) {
+    ASSERT_TRUE(pane.waitFor(kTitle));
+    // Typed while it cannot read them, and it is told to end before it can:
+    // they are still waiting when it gives the terminal back.
+    pane.signal(SIGSTOP);
+    ASSERT_TRUE(eventually([&] { return pane.processState() == 'T'; }));
+    pane.keys("-l " + std::string(200, 'q'));
+    pane.signal(SIGTERM);
+    pane.signal(SIGCONT);
+    EXPECT_EQ(pane.status(), 143);
+    expectGivenBack(pane);
+    pane.type("echo done");
+    ASSERT_TRUE(pane.waitFor("done"));
+    EXPECT_FALSE(pane.shows("qqqq")) << pane.screen();
+}
+
+TEST(TmuxServer, LeavesNoSocketBehind) {
+    if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+    fs::path dir;
+    {
+        Pane pane;
+        ASSERT_TRUE(pane.started());
+        dir = pane.dir();
+        EXPECT_TRUE(fs::exists(dir / "tmux.sock"));
+    }
+    EXPECT_FALSE(fs::exists(dir));
+}
 
 }  // namespace

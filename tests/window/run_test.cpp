@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/tempdir.h"
@@ -95,7 +96,7 @@ protected:
     // A child on our display, in our directory.
     testing::ChildSetup onDisplay() const {
         testing::ChildSetup setup;
-        setup.env = {"DISPLAY=" + x_->display(), "LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS};
+        setup.env = {"DISPLAY=" + x_->display()};
         setup.dir = dir_.path();
         return setup;
     }
@@ -195,40 +196,73 @@ TEST_F(WindowRun, FullscreenFillsTheScreenLetterboxed) {
 }
 
 enum class Phase { title, animation, final };
-enum class End { close, sigterm, sigint };
+enum class End { close, destroy, signal };
 
-TEST_F(WindowRun, ClosingOrASignalEndsTheProgramAtOnceInEveryPhase) {
-    struct Case {
-        Phase phase;
-        End end;
-        int status;
-    } cases[] = {
-        {Phase::title, End::close, 0},      {Phase::animation, End::close, 0},   {Phase::final, End::close, 0},
-        {Phase::title, End::sigterm, 143},  {Phase::animation, End::sigterm, 143}, {Phase::final, End::sigterm, 143},
-        {Phase::animation, End::sigint, 130},
+struct WindowEnd {
+    std::string name;
+    Phase phase;
+    End end;
+    int sig = 0;
+    bool crash = false;  // dies of it: no recording is put in place
+};
+
+void PrintTo(const WindowEnd& c, std::ostream* os) { *os << c.name; }
+
+std::vector<WindowEnd> windowEnds() {
+    const std::pair<const char*, int> signals[] = {
+        {"Int", SIGINT},     {"Term", SIGTERM},     {"Hup", SIGHUP},   {"Quit", SIGQUIT},     {"Usr1", SIGUSR1},
+        {"Usr2", SIGUSR2},   {"Alrm", SIGALRM},     {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF}, {"Io", SIGIO},
+        {"Pwr", SIGPWR},     {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU}, {"Rtmin", SIGRTMIN},   {"Rtmax", SIGRTMAX},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("phase " + std::to_string(static_cast<int>(c.phase)) + " end " +
-                     std::to_string(static_cast<int>(c.end)));
-        std::filesystem::remove(path("t.png"));
-        std::filesystem::remove(path("e.png"));
-        ASSERT_NO_FATAL_FAILURE(start({}, c.phase == Phase::final));
-        if (c.phase == Phase::animation) {
-            ASSERT_NO_FATAL_FAILURE(toAnimation());
-        } else if (c.phase == Phase::final) {
-            ASSERT_NO_FATAL_FAILURE(toFinal());
-        }
-        const auto t0 = std::chrono::steady_clock::now();
-        switch (c.end) {
-            case End::close: client_->close(window_); break;
-            case End::sigterm: kill(child_->pid(), SIGTERM); break;
-            case End::sigint: kill(child_->pid(), SIGINT); break;
-        }
-        EXPECT_EQ(child_->waitExit(1s), c.status) << child_->err();
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
-        child_.reset();
+    const std::pair<const char*, Phase> phases[] = {
+        {"Title", Phase::title}, {"Animation", Phase::animation}, {"Final", Phase::final}};
+    std::vector<WindowEnd> cases;
+    for (const auto& [phasename, phase] : phases) {
+        cases.push_back({std::string("Close") + phasename, phase, End::close});
+        cases.push_back({std::string("Destroy") + phasename, phase, End::destroy});
+        for (const auto& [signame, sig] : signals)
+            cases.push_back({std::string(signame) + phasename, phase, End::signal, sig});
     }
+    cases.push_back({"CrashSegv", Phase::animation, End::signal, SIGSEGV, true});
+    return cases;
 }
+
+class WindowEnding : public WindowRun, public ::testing::WithParamInterface<WindowEnd> {};
+
+// Closed by the window manager, destroyed by another client, or a signal: the
+// run ends at once, its capture and recording whole, no temporary file left.
+TEST_P(WindowEnding, EndsAtOnceWithWholeFiles) {
+    const WindowEnd& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start({"--scale", "1", "--record", "r.gif"}, c.phase == Phase::final));
+    if (c.phase == Phase::animation) {
+        ASSERT_NO_FATAL_FAILURE(toAnimation());
+    } else if (c.phase == Phase::final) {
+        ASSERT_NO_FATAL_FAILURE(toFinal());
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    switch (c.end) {
+        case End::close: client_->close(window_); break;
+        case End::destroy: client_->destroy(window_); break;
+        case End::signal: kill(child_->pid(), c.sig); break;
+    }
+    EXPECT_EQ(child_->waitExit(2s), c.end == End::signal ? 128 + c.sig : 0) << child_->err();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    if (!c.crash) {
+        EXPECT_EQ(child_->err(), "");
+    }
+    for (const std::string& name : dir_.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    EXPECT_TRUE(readCapture(path("t.png")));
+    if (c.crash) {
+        EXPECT_FALSE(std::filesystem::exists(path("r.gif")));
+        return;
+    }
+    testing::DecodedGif gif;
+    std::string why;
+    EXPECT_TRUE(testing::decodeGifFile(path("r.gif"), gif, why)) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowEnding, ::testing::ValuesIn(windowEnds()),
+                         [](const auto& info) { return info.param.name; });
 
 // Without a display SDL settles for a driver that shows nothing: that is no window.
 TEST(WindowStart, FailsWithTheStartupMessageWhereThereIsNoDisplay) {
@@ -243,13 +277,25 @@ TEST(WindowStart, FailsWithTheStartupMessageWhereThereIsNoDisplay) {
         SCOPED_TRACE(::testing::PrintToString(c.set));
         testing::ChildSetup setup;
         setup.env = c.set;
-        setup.env.push_back("LSAN_OPTIONS=suppressions=" DEMO3D_LSAN_SUPPRESSIONS);
         setup.drop = c.drop;
         testing::Child child({testing::programPath(), "--backend", "window"}, setup);
         EXPECT_EQ(child.waitExit(10s), 1);
         EXPECT_EQ(child.out(), "This program requires EGA or VGA graphics\n");
         EXPECT_NE(child.err().find("no display"), std::string::npos) << child.err();
     }
+}
+
+// A display server that refuses: one line, naming it, and nothing from the
+// system's libraries.
+TEST(WindowStart, ADisplayThatRefusesIsNamed) {
+    testing::ChildSetup setup;
+    setup.env = {"DISPLAY=:93"};
+    setup.drop = {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    if (std::filesystem::exists("/tmp/.X11-unix/X93")) GTEST_SKIP() << "display :93 is served here";
+    testing::Child child({testing::programPath(), "--backend", "window"}, setup);
+    EXPECT_EQ(child.waitExit(10s), 1);
+    EXPECT_EQ(child.out(), "This program requires EGA or VGA graphics\n");
+    EXPECT_EQ(child.err(), "demo3d: graphics could not start: cannot open display :93\n");
 }
 
 }  // namespace

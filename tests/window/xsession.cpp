@@ -162,6 +162,11 @@ void XClient::close(unsigned long window) {
     XFlush(d);
 }
 
+void XClient::destroy(unsigned long window) {
+    XDestroyWindow(X(dpy_), window);
+    XSync(X(dpy_), False);
+}
+
 bool XClient::key(unsigned long window, const std::string& display, const std::string& name) {
     // No window manager gives the focus here; without it the key goes wherever the pointer is.
     XSetInputFocus(X(dpy_), window, RevertToParent, CurrentTime);

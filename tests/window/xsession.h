@@ -56,6 +56,8 @@ public:
     bool windowManagerRunning();
     // The window manager's close: WM_DELETE_WINDOW.
     void close(unsigned long window);
+    // The window destroyed by another client, as `xdotool windowclose` does.
+    void destroy(unsigned long window);
     // Focus to the window, then a real key press through xdotool.
     bool key(unsigned long window, const std::string& display, const std::string& name);
 

@@ -60,13 +60,25 @@ const OutputType captureOutput = {
 };
 
 bool Captures::prepare(std::string& why) {
-    for (const CapturePoint& p : points_) {
-        if (!checkWritable(p.path, why)) {
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        auto file = std::make_unique<OutputFile>();
+        if (!file->open(points_[i].path, why)) {
             why = "cannot write capture: " + why;
             return false;
         }
+        if (file->direct()) {
+            kept_[i] = std::move(file);
+        } else {
+            file->abandon();
+        }
     }
     return true;
+}
+
+std::vector<std::string> Captures::targets() const {
+    std::vector<std::string> paths;
+    for (const CapturePoint& p : points_) paths.push_back(p.path);
+    return paths;
 }
 
 void Captures::waitBegins(const Framebuffer& screen, Wait kind, long count, Time /*now*/) {
@@ -75,7 +87,9 @@ void Captures::waitBegins(const Framebuffer& screen, Wait kind, long count, Time
         if (done_[i] || p.kind != kind || p.count != count) continue;
         done_[i] = true;
         std::string why;
-        if (!writePng(screen, p.path, why)) errors_.push_back("capture " + p.label + " failed: " + why);
+        const bool ok = kept_[i] ? writePng(screen, *kept_[i], p.path, why) : writePng(screen, p.path, why);
+        kept_[i].reset();
+        if (!ok) errors_.push_back("capture " + p.label + " failed: " + why);
     }
 }
 

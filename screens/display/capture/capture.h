@@ -2,9 +2,11 @@
 // closing page, the end of a frame.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "screens/display/capture/outfile.h"
 #include "screens/display/output.h"
 
 namespace demo3d::display {
@@ -20,8 +22,10 @@ class Captures : public Output {
 public:
     explicit Captures(std::vector<CapturePoint> points) : points_(std::move(points)) {}
 
-    // Makes and removes a temporary file beside each target.
+    // Checks that each target can be written. A device or pipe is opened now
+    // and kept: a pipe's reader would see its end if it were closed again.
     bool prepare(std::string& why) override;
+    std::vector<std::string> targets() const override;
     void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
     // A capture that could not be written; one whose moment never came, which
     // a run cut short does not owe.
@@ -30,6 +34,7 @@ public:
 private:
     std::vector<CapturePoint> points_;
     std::vector<bool> done_ = std::vector<bool>(points_.size(), false);
+    std::vector<std::unique_ptr<OutputFile>> kept_ = std::vector<std::unique_ptr<OutputFile>>(points_.size());
     std::vector<std::string> errors_;
 };
 

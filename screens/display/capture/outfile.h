@@ -1,11 +1,11 @@
-// A file written under a temporary name beside its target and renamed into
-// place only when complete, so a failure never leaves half a file behind.
+// A file written where no one sees it until it is complete, then put in place
+// under its name, so that a failure or a signal never leaves half a file.
 // A target that exists and is not a regular file (/dev/stdout, a pipe) is
-// written directly: renaming over it would replace the device. A symbolic
-// link is followed, so the file it names is replaced.
+// written directly: renaming over it would replace the device. Symbolic links
+// are followed, dangling or not: the file a link names is the one written.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
 namespace demo3d::display {
@@ -17,25 +17,38 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();  // abandons what is not committed
 
-    // Creates the temporary file; false with `why` when it cannot be made.
+    // Makes the unnamed file (or opens the device or pipe) and never blocks:
+    // a pipe nobody reads is refused. False with `why`.
     bool open(const std::string& target, std::string& why);
-    int fd() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Written straight to a device or pipe: nothing to put in place.
+    bool direct() const { return direct_; }
 
-    // Flushes, closes and renames into place. `closed` says the caller's
-    // library has closed the descriptor already.
-    bool commit(std::string& why, bool closed = false);
-    // Removes the temporary file.
-    void abandon(bool closed = false);
+    // Writes all of it, going on after signals; false with `why` (the reason
+    // the system gave, the target named).
+    bool write(const void* data, std::size_t size, std::string& why);
+    // Puts the file in place under its name and closes it; false with `why`,
+    // and then nothing is left of it.
+    bool commit(std::string& why);
+    // Closes it; nothing is left of what was written (a device keeps what it took).
+    void abandon();
 
 private:
+    bool name(std::string& why);
+
     std::string target_;  // as the user named it
-    std::string path_;    // what the temporary file is renamed to
-    std::string temp_;
+    std::string path_;    // the file written: links followed
+    std::string temp_;    // its temporary name, while it has one
     int fd_ = -1;
     bool direct_ = false;
+    bool unnamed_ = false;  // O_TMPFILE: not in any folder until it is complete
 };
 
-// Whether `target` could be written: makes and removes a temporary file beside it.
+// The file `target` names with its links followed, also when the last one
+// points at nothing yet. False with `why` on a loop of links.
+bool followLinks(const std::string& target, std::string& file, std::string& why);
+
+// Whether `target` could be written: opens and abandons it.
 bool checkWritable(const std::string& target, std::string& why);
 
 }  // namespace demo3d::display

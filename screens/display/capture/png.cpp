@@ -1,32 +1,51 @@
+// Captures as PNG files through libpng, encoded in memory and then written whole.
 #include "screens/display/capture/png.h"
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "screens/display/capture/outfile.h"
+#include <cstdint>
+#include <vector>
 
 namespace demo3d::display {
 
 namespace {
 
+// Encoded in memory, so that libpng never sees the file: a failed write is
+// ours to report with its reason, and libpng prints nothing of its own.
+struct Encoding {
+    std::vector<std::uint8_t> bytes;
+    const char* error = nullptr;
+};
+
+void append(png_structp png, png_bytep data, png_size_t size) {
+    auto* e = static_cast<Encoding*>(png_get_io_ptr(png));
+    e->bytes.insert(e->bytes.end(), data, data + size);
+}
+
+void noFlush(png_structp) {}
+
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    static_cast<Encoding*>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; everything that needs cleaning up lives
 // outside this function.
-bool encode(std::FILE* out, const Framebuffer& screen, std::string& why) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool encode(Encoding& e, const Framebuffer& screen) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e, onError, onWarning);
     if (!png) {
-        why = "cannot start the PNG encoder";
+        e.error = "cannot start the PNG encoder";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        why = "the PNG encoder failed";
+        if (!e.error) e.error = "the PNG encoder failed";
         return false;
     }
-    png_init_io(png, out);
+    png_set_write_fn(png, &e, append, noFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width()), static_cast<png_uint_32>(screen.height()), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -47,30 +66,24 @@ bool encode(std::FILE* out, const Framebuffer& screen, std::string& why) {
 
 }  // namespace
 
+bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why) {
+    Encoding e;
+    if (!encode(e, screen)) {
+        why = path + ": " + e.error;
+        file.abandon();
+        return false;
+    }
+    if (!file.write(e.bytes.data(), e.bytes.size(), why)) {
+        file.abandon();
+        return false;
+    }
+    return file.commit(why);
+}
+
 bool writePng(const Framebuffer& screen, const std::string& path, std::string& why) {
     OutputFile file;
     if (!file.open(path, why)) return false;
-    std::FILE* out = ::fdopen(file.fd(), "wb");
-    if (!out) {
-        why = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = encode(out, screen, why);
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        if (ok) why = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    // fclose owns the descriptor from here on.
-    if (std::fclose(out) != 0 && ok) {
-        why = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        if (why.rfind(path, 0) != 0) why = path + ": " + why;
-        file.abandon(true);
-        return false;
-    }
-    return file.commit(why, true);
+    return writePng(screen, file, path, why);
 }
 
 }  // namespace demo3d::display

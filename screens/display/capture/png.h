@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "screens/display/capture/outfile.h"
 #include "screens/display/framebuffer.h"
 
 namespace demo3d::display {
 
-// Writes `screen` to `path` through a temporary file; false with `why` on failure.
+// Writes `screen` into `file`, opened and not yet written, and puts it in
+// place; false with `why` on failure, and then nothing is left of it.
+bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why);
+// The same into a file opened for `path` now.
 bool writePng(const Framebuffer& screen, const std::string& path, std::string& why);
 
 }  // namespace demo3d::display

@@ -65,10 +65,12 @@ void writeAll(const char* data, std::size_t n) {
     }
 }
 
+// Async-signal-safe: a crash calls it too. Keys typed and not read are
+// dropped, not left for the shell to run.
 void giveBack() {
     if (!terminalIsOurs) return;
     writeAll(kLeave, sizeof kLeave - 1);
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
     terminalIsOurs = 0;
 }
 
@@ -93,9 +95,8 @@ TermSize querySize() {
 }
 
 sigset_t handledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
+    sigset_t set = stopSignals();
+    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
     return set;
 }
 
@@ -118,6 +119,7 @@ public:
         sa.sa_handler = onContinue;
         sigaction(SIGCONT, &sa, &oldCont_);
         previousTerminate = std::set_terminate(onTerminate);
+        onCrash(giveBack);
         size_ = querySize();
         open_ = true;
     }
@@ -138,7 +140,13 @@ public:
     void present(const Framebuffer& screen) override {
         last_ = &screen;
         out_.clear();
+        // A painter may start threads (libchafa's pool); made with these
+        // signals blocked, they leave them to this thread, whose waits wake.
+        const sigset_t handled = handledSignals();
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &handled, &before);
         painter_->paint(screen, size_, out_);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         writeAll(out_.data(), out_.size());
     }
 
@@ -164,7 +172,8 @@ public:
                 sigprocmask(SIG_SETMASK, &waitMask, nullptr);
                 throw HostStop{128 + SIGHUP, "the terminal has gone"};
             }
-            readKeys(keys);
+            // Told to end: what was typed is left for giveBack to discard.
+            if (stopSignal() == 0) readKeys(keys);
         }
         sigprocmask(SIG_SETMASK, &waitMask, nullptr);
     }
@@ -182,6 +191,7 @@ public:
         sigaction(SIGTSTP, &oldTstp_, nullptr);
         sigaction(SIGCONT, &oldCont_, nullptr);
         std::set_terminate(previousTerminate);
+        onCrash(nullptr);
         last_ = nullptr;
     }
 

@@ -3,6 +3,8 @@
 #include "screens/display/window/window.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +40,36 @@ void sleepUntil(Time deadline) {
 
 // Drivers SDL picks when nothing can be shown: a window there is no window.
 bool offscreenDriver(std::string_view name) { return name == "offscreen" || name == "dummy"; }
+
+bool isSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A window destroyed by another client (not closed through the window manager)
+// makes the next request on it an X error, which Xlib's default handler (and
+// SDL's after it) answers by ending the process. Here it is a close.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn previousXHandler = nullptr;
+volatile bool windowGone = false;
+
+int onXError(Display* display, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+        windowGone = true;
+        return 0;
+    }
+    return previousXHandler ? previousXHandler(display, e) : 0;
+}
+
+// SDL loads libX11 itself; its handler is set through the library it loaded.
+void catchXErrors() {
+    windowGone = false;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) previousXHandler = set(onXError);
+    dlclose(x11);
+}
 
 class WindowBackend : public Backend {
 public:
@@ -88,8 +120,18 @@ bool WindowBackend::open(std::string& why) {
     // (llvmpipe, Xvfb). SetHint yields to the user's own environment.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only the display server that is named: trying the others would have
+    // their libraries complain on stderr when it refuses.
+    const bool x11Only = isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+    if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!isSet("DISPLAY") && isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("no display: ") + SDL_GetError();
+        const char* forced = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (x11Only && forced && std::string_view(forced) == "x11") {
+            why = std::string("cannot open display ") + std::getenv("DISPLAY");
+        } else {
+            why = std::string("no display: ") + SDL_GetError();
+        }
         return false;
     }
     sdlUp_ = true;
@@ -102,6 +144,7 @@ bool WindowBackend::open(std::string& why) {
     const Size shape = shownShape(screen_, settings_.squarePixels);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (std::string_view(driver) == "x11") catchXErrors();
     window_ = SDL_CreateWindow("demo3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shape.w, shape.h, flags);
     if (!window_) {
         why = std::string("cannot open a window: ") + SDL_GetError();
@@ -263,6 +306,7 @@ void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
 void WindowBackend::pump(KeyQueue& keys) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, keys);
+    if (windowGone) throw HostStop{0, ""};
     if (redraw_) draw();
 }
 
@@ -295,6 +339,9 @@ void WindowBackend::close() {
     SDL_Renderer* renderer = std::exchange(renderer_, nullptr);
     SDL_Window* window = std::exchange(window_, nullptr);
     const bool sdlUp = std::exchange(sdlUp_, false);
+    // Destroyed from outside: freeing it would be another X error, reported
+    // after SDL has put Xlib's fatal handler back. The process is ending.
+    if (windowGone) return;
     if (stream) SDL_DestroyTexture(stream);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);

@@ -21,6 +21,7 @@ public:
 
     // Before the run: makes the file (or its temporary). False with `why`.
     bool prepare(std::string& why) override;
+    std::vector<std::string> targets() const override { return {path_}; }
 
     void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
     // Writes the last screen and puts the file in place.

@@ -1,5 +1,5 @@
 // Where a recording's bytes go as the run goes, buffered, into an OutputFile
-// (a temporary file renamed into place at the end, or a device or pipe).
+// (put in place under its name only when complete, or a device or pipe).
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,6 @@ private:
 
     std::string target_;
     OutputFile file_;
-    int fd_ = -1;
     std::vector<std::uint8_t> buffer_;
     std::string error_;
 };
