@@ -147,17 +147,18 @@ void runToTheEnd(Pane& pane) {
     expectGivenBack(pane);
 }
 
-class Tmux : public ::testing::Test {
+// The whole run in each way the terminal draws without pixels.
+class Tmux : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";
         ASSERT_TRUE(pane.started());
         pane.start();
     }
-    Pane pane;
+    Pane pane{160, 50, std::string("--term-graphics ") + GetParam()};
 };
 
-TEST_F(Tmux, TitleAnimationClosingAndBack) {
+TEST_P(Tmux, TitleAnimationClosingAndBack) {
     ASSERT_TRUE(pane.waitFor(kTitle)) << pane.screen();
     EXPECT_TRUE(pane.shows(kBegin));
     // A cursor key sends three bytes; as one key it starts the animation and
@@ -174,7 +175,7 @@ TEST_F(Tmux, TitleAnimationClosingAndBack) {
     expectGivenBack(pane);
 }
 
-TEST_F(Tmux, ResizeRedrawsAtTheNewSize) {
+TEST_P(Tmux, ResizeRedrawsAtTheNewSize) {
     ASSERT_TRUE(pane.waitFor(kTitle));
     // Half as wide: the title, at columns 60 to 100 before, is only whole
     // again once drawn afresh for 80 columns.
@@ -186,7 +187,7 @@ TEST_F(Tmux, ResizeRedrawsAtTheNewSize) {
     runToTheEnd(pane);
 }
 
-TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
+TEST_P(Tmux, SuspendAndResumeRedrawsEverything) {
     ASSERT_TRUE(pane.waitFor(kTitle));
     pane.keys("C-z");
     // The shell may say "Stopped" before the program has left the alternate
@@ -204,6 +205,9 @@ TEST_F(Tmux, SuspendAndResumeRedrawsEverything) {
     EXPECT_TRUE(pane.shows(kBegin));
     runToTheEnd(pane);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, Tmux, ::testing::Values("braille", "symbols"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(TerminalStartup, FailsWithoutATerminal) {
     // Standard input is /dev/null, standard output a file.
@@ -299,7 +303,7 @@ TEST_P(Stops, EndAtOnceGiveTheTerminalBackAndLeaveWholeFiles) {
 INSTANTIATE_TEST_SUITE_P(Signals, Stops, ::testing::ValuesIn(stopCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(Tmux, KeysLeftWhenItEndsAreNotTheShells) {
+TEST_P(Tmux, KeysLeftWhenItEndsAreNotTheShells) {
     ASSERT_TRUE(pane.waitFor(kTitle));
     // Typed while it cannot read them, and it is told to end before it can:
     // they are still waiting when it gives the terminal back.
