@@ -1,6 +1,8 @@
 // The graphics operations over the one Framebuffer of the host.
 #include "screens/display/graphics.h"
 
+#include <algorithm>
+
 #include "scene/surface.h"
 #include "screens/display/hoststate.h"
 
@@ -122,6 +124,10 @@ void outtextxy(Coord x, Coord y, const char* text) {
     if (!h.screen || text == nullptr) return;
     const std::string s(text);
     const Coord width = 8 * static_cast<Coord>(s.size());
+    // A text beyond the far-off bound is as far off within it, and there the
+    // sums for its cells cannot overflow.
+    x = std::clamp(x, -kFarOff, kFarOff);
+    y = std::clamp(y, -kFarOff, kFarOff);
     Coord left = x;
     if (h.draw.horiz == 1) left = x - width / 2;
     if (h.draw.horiz == 2) left = x - width;

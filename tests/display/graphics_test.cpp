@@ -1,6 +1,8 @@
 // The graphics operations: start-up resets, text justification, clipping.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "screens/display/graphics.h"
 #include "screens/display/host.h"
 #include "tests/support/testhost.h"
@@ -59,6 +61,27 @@ TEST(Graphics, OffScreenDrawingIsIgnored) {
     for (std::uint8_t p : screen().pixels()) lit += p != 0;
     EXPECT_EQ(lit, 1);
     EXPECT_EQ(screen().at(5, 5), 3);
+}
+
+// Positions at the ends of the coordinate type: off the screen, and no sum
+// for a justification or a character cell may overflow (the sanitizers check).
+TEST(Graphics, TextAtTheEndsOfTheCoordinatesIsOffScreen) {
+    constexpr Coord kMin = std::numeric_limits<Coord>::min();
+    constexpr Coord kMax = std::numeric_limits<Coord>::max();
+    struct Case {
+        int horiz, vert;
+        Coord x, y;
+    };
+    const Case cases[] = {{1, 1, kMin, 10}, {2, 2, kMin + 3, 10}, {0, 2, kMax - 3, 10},
+                          {0, 2, 10, kMax - 3}, {0, 0, 10, kMin}, {1, 1, kMax, kMin}};
+    for (const Case& c : cases) {
+        testing::startGraphics();
+        settextjustify(c.horiz, c.vert);
+        outtextxy(c.x, c.y, "text");
+        long lit = 0;
+        for (std::uint8_t p : screen().pixels()) lit += p != 0;
+        EXPECT_EQ(lit, 0) << c.x << ", " << c.y;
+    }
 }
 
 TEST(Graphics, ResultIsReadOnce) {
