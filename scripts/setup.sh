@@ -14,6 +14,7 @@ test_packages=(
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   desktop-file-utils lintian man-db
   emscripten chromium
+  clang-14 libclang-rt-14-dev time
 )
 
 packages=("${run_packages[@]}")
