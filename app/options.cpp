@@ -73,7 +73,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     Options& o = result.options;
 
     CLI::App app{"demo3d: three-dimensional wireframe objects in flight, with a star field.", "demo3d"};
-    app.set_version_flag("--version", std::string("demo3d ") + DEMO3D_VERSION);
+    app.set_version_flag("-V,--version", std::string("demo3d ") + DEMO3D_VERSION);
     app.get_formatter()->column_width(30);
     app.footer(backendHelp() +
                "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
@@ -123,7 +123,8 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         return result;
     } catch (const CLI::ParseError& e) {
         result.outcome = OptionsResult::Outcome::badInput;
-        result.message = e.what();
+        // The parser's own words name the option; the way on is the help.
+        result.message = std::string(e.what()) + "; try 'demo3d --help'";
         return result;
     }
 

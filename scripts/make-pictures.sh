@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 # A short run of the program itself, pages held a second and a half.
 "$dir/demo3d" --backend headless --seed 4660 --frames 300 --page-hold 1.5 --record "$out/demo.gif"
+# One frame of a longer run, when the first objects have come close.
+"$dir/demo3d" --backend headless --seed 4660 --frames 450 --capture "450=$out/frame-450.png"
 
 # Diagrams drawn with the routines into memory, as the examples do.
 c++ -std=c++20 -O2 -I. -Iinclude docs/diagrams/diagrams.cpp "$dir/libdemo3d_routines.a" -o "$work/diagrams"

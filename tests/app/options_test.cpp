@@ -2,6 +2,8 @@
 // where no graphics can be had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "screens/display/backend.h"
 #include "tests/support/child.h"
 
@@ -48,9 +50,16 @@ TEST(CommandLine, HelpAndVersion) {
     for (const char* option : {"--backend", "--seed", "--frames", "--capture", "--ega"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
-    const testing::ProgramOutput version = runProgram({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("demo3d ", 0), 0u);
+    for (const char* flag : {"--version", "-V"}) {
+        const testing::ProgramOutput version = runProgram({flag});
+        EXPECT_EQ(version.status, 0) << flag;
+        EXPECT_EQ(version.out.rfind("demo3d ", 0), 0u) << flag;
+    }
+    // An option it does not know points the way on.
+    const testing::ProgramOutput unknown = runProgram({"--bogus"});
+    EXPECT_EQ(unknown.status, 2);
+    const std::string tail = "try 'demo3d --help'\n";
+    EXPECT_EQ(unknown.err.substr(unknown.err.size() - std::min(unknown.err.size(), tail.size())), tail) << unknown.err;
 }
 
 TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
