@@ -1,5 +1,7 @@
 // The program's random numbers: a 32-bit linear congruential generator whose
-// draws are 15-bit values.
+// draws are 15-bit values (state = state * 22695477 + 1, draw = bits 16 to
+// 30). One generator for the whole program; the builders and the star field
+// draw from it in a fixed order, so a seed gives the same run every time.
 #pragma once
 
 #include <cstdint>

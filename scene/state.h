@@ -35,7 +35,9 @@ struct Scene {
 // The one scene. All zero at program start; `scene = Scene{}` makes it so again.
 extern Scene scene;
 
-// The start values; the screen size comes from the surface drawn on.
+// The start values: run 1, numobjects kFlyingObjects, eye at z 601, dvp 400,
+// move 3, and the screen size from the surface drawn on (drawon), with halfy
+// half its last row. Objects, spin rates and stars are left as they are.
 void initvars();
 
 }  // namespace demo3d
