@@ -13,6 +13,13 @@ using Coord = std::int64_t;
 // Beyond every screen, with room to spare for the additions made to it.
 constexpr Coord kFarOff = Coord{1} << 40;
 
+// One pixel to put: where, and its colour.
+struct Pixel {
+    Coord x;
+    Coord y;
+    int color;
+};
+
 inline Coord topixel(double value) {
     // One comparison for every value in range; NaN fails it too.
     if (value > -static_cast<double>(kFarOff) && value < static_cast<double>(kFarOff)) {

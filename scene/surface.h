@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scene/pixels.h"
+#include "scene/records.h"
 
 namespace demo3d {
 
@@ -19,6 +20,10 @@ public:
     // The largest column and row.
     virtual int getmaxx() = 0;
     virtual int getmaxy() = 0;
+    // Many at once, in order, as that many calls of line() from SP1 to SP2,
+    // or of putpixel(), would draw them; a surface may do it faster.
+    virtual void drawLines(const lineseg* segments, int count);
+    virtual void putPixels(const Pixel* pixels, int count);
 };
 
 // The surface drawing goes to from now on; null: none, drawing goes nowhere.

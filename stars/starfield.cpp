@@ -10,17 +10,41 @@
 namespace demo3d {
 
 namespace {
-const float acc = 1.05f;
-}
 
-void initstar(int starnum) {
-    starpoint& s = scene.star[starnum];
-    Surface& screen = surface();
-    screen.putpixel(topixel(s.x), topixel(s.y), 0);
+const float acc = 1.05f;
+
+// Pixels gathered and put a few dozen to a call, in the order they were made.
+class Batch {
+public:
+    explicit Batch(Surface& screen) : screen_(screen) {}
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch() { flush(); }
+
+    void put(Coord x, Coord y, int color) {
+        if (count_ == kSize) flush();
+        pixels_[count_++] = Pixel{x, y, color};
+    }
+
+private:
+    static constexpr int kSize = 64;
+
+    void flush() {
+        screen_.putPixels(pixels_, count_);
+        count_ = 0;
+    }
+
+    Surface& screen_;
+    Pixel pixels_[kSize];
+    int count_ = 0;
+};
+
+void restart(starpoint& s, Batch& pixels) {
+    pixels.put(topixel(s.x), topixel(s.y), 0);
     s.x = static_cast<float>(70 + random(500));
     s.y = static_cast<float>(90 + random(300));
     s.color = static_cast<std::int16_t>(1 + random(14));
-    screen.putpixel(topixel(s.x), topixel(s.y), s.color);
+    pixels.put(topixel(s.x), topixel(s.y), s.color);
     const float xx = static_cast<float>(double{s.x} - 320);
     const float yy = static_cast<float>(double{s.y} - 240);
     // A star on the centre point has no direction; it gets angle 0.
@@ -31,8 +55,15 @@ void initstar(int starnum) {
     s.moved = 0;
 }
 
+}  // namespace
+
+void initstar(int starnum) {
+    Batch pixels(surface());
+    restart(scene.star[starnum], pixels);
+}
+
 void movestars() {
-    Surface& screen = surface();
+    Batch pixels(surface());
     for (int i = 1; i <= kStars; ++i) {
         starpoint& s = scene.star[i];
         const Coord x1 = topixel(s.x);
@@ -41,10 +72,10 @@ void movestars() {
         s.movey = static_cast<float>(double{s.movey} * double{acc});
         s.x = static_cast<float>(double{s.x} + double{s.movex});
         s.y = static_cast<float>(double{s.y} + double{s.movey});
-        screen.putpixel(x1, y1, 0);
-        screen.putpixel(topixel(s.x), topixel(s.y), s.color);
+        pixels.put(x1, y1, 0);
+        pixels.put(topixel(s.x), topixel(s.y), s.color);
         s.moved = static_cast<std::int16_t>(s.moved + 1);
-        if (s.moved > 500) initstar(i);
+        if (s.moved > 500) restart(s, pixels);
     }
 }
 

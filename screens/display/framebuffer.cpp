@@ -4,6 +4,7 @@
 #include "screens/display/framebuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "screens/display/font.h"
@@ -17,6 +18,23 @@ const std::uint32_t kPalette[16] = {
 
 Framebuffer::Framebuffer(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, 0) {}
+
+void Framebuffer::set(const Pixel* pixels, int count) {
+    std::uint8_t* const screen = pixels_.data();
+    const auto width = static_cast<std::uint64_t>(width_), height = static_cast<std::uint64_t>(height_);
+    // Whether a pixel changes waits on a load that often misses the cache;
+    // nothing branches on it.
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const Pixel& p = pixels[i];
+        if (static_cast<std::uint64_t>(p.x) >= width || static_cast<std::uint64_t>(p.y) >= height) continue;
+        std::uint8_t& at = screen[static_cast<std::uint64_t>(p.y) * width + static_cast<std::uint64_t>(p.x)];
+        const auto color = static_cast<std::uint8_t>(p.color & 15);
+        changed |= at != color;
+        at = color;
+    }
+    version_ += changed;
+}
 
 void Framebuffer::clear() {
     std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
@@ -126,6 +144,39 @@ void stepPixels(std::uint8_t* pixels, Coord at, Coord count, Coord step, Coord m
 
 bool inside(Coord v, Coord size) { return static_cast<std::uint64_t>(v) < static_cast<std::uint64_t>(size); }
 
+// a when `which`, else b, without a branch: which way a line runs follows no
+// pattern a branch predictor learns.
+Coord pick(bool which, Coord a, Coord b) { return b ^ ((a ^ b) & -Coord{which}); }
+
+// Lines of this many steps or fewer find each step's minor offset by a
+// multiplication.
+constexpr Coord kShort = 1023;
+
+// ceil(2^32 / 2n). For a dividend v below 2^21 and 2n below 2^11, as on a line
+// of kShort steps or fewer, (v * kInverse[n]) >> 32 is floor(v / 2n): the
+// error of the rounded-up inverse stays below v / 2^32 <= 1 / 2n.
+constexpr std::array<std::uint32_t, kShort + 1> kInverse = [] {
+    std::array<std::uint32_t, kShort + 1> inverse{};
+    for (Coord n = 1; n <= kShort; ++n) {
+        inverse[n] = static_cast<std::uint32_t>(((Coord{1} << 32) + 2 * n - 1) / (2 * n));
+    }
+    return inverse;
+}();
+
+// The n + 1 pixels of a short line from index `at`, n <= kShort. Each step's
+// minor offset comes from t alone rather than from an error term carried from
+// the step before, so the steps do not wait on each other.
+void stepShort(std::uint8_t* pixels, Coord at, Coord n, Coord dm, Coord majorStep, Coord minorStep,
+               std::uint8_t color) {
+    const Coord inverse = kInverse[static_cast<std::size_t>(n)];
+    Coord dividend = n;  // 2 t dm + n
+    for (Coord count = n + 1; count > 0; --count) {
+        pixels[at + ((dividend * inverse) >> 32) * minorStep] = color;
+        dividend += 2 * dm;
+        at += majorStep;
+    }
+}
+
 // A line with an end off the screen on a width x height raster: the visible
 // steps found, then stepped. False when none is visible. Apart, so that the
 // lines wholly on the screen need none of its stack frame.
@@ -181,18 +232,21 @@ bool inside(Coord v, Coord size) { return static_cast<std::uint64_t>(v) < static
 void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color) {
     const Coord width = fb.width_;
     const Coord height = fb.height_;
-    if (inside(x1, width) && inside(x2, width) && inside(y1, height) && inside(y2, height)) {
-        // Wholly on the screen, as most lines are: every step from t = 0,
-        // where the minor offset is 0 and the error n.
+    if (inside(x1, width) & inside(x2, width) & inside(y1, height) & inside(y2, height)) {
+        // Wholly on the screen, as most lines are: every step from t = 0.
         const Coord dx = x2 - x1, dy = y2 - y1;
-        const Coord ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-        const Coord sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -width : width;
+        const Coord ax = pick(dx < 0, -dx, dx), ay = pick(dy < 0, -dy, dy);
+        const Coord sx = pick(dx < 0, -1, 1), sy = pick(dy < 0, -width, width);
         const bool xMajor = ax >= ay;
-        const Coord n = xMajor ? ax : ay, dm = xMajor ? ay : ax;
-        const Coord majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
-        // dm <= n: each step moves the minor way always (dm = n) or as the error says.
-        stepPixels(fb.pixels_.data(), y1 * width + x1, n + 1, dm == n ? majorStep + minorStep : majorStep, minorStep,
-                   n, dm == n ? 0 : 2 * dm, 2 * n, color);
+        const Coord n = pick(xMajor, ax, ay), dm = pick(xMajor, ay, ax);
+        const Coord majorStep = pick(xMajor, sx, sy), minorStep = pick(xMajor, sy, sx);
+        if (n <= kShort) {
+            stepShort(fb.pixels_.data(), y1 * width + x1, n, dm, majorStep, minorStep, color);
+        } else {
+            // The minor offset is 0 at t = 0, the error n.
+            stepPixels(fb.pixels_.data(), y1 * width + x1, n + 1, dm == n ? majorStep + minorStep : majorStep,
+                       minorStep, n, dm == n ? 0 : 2 * dm, 2 * n, color);
+        }
         fb.touch();
         return;
     }

@@ -11,6 +11,7 @@
 namespace demo3d::display {
 
 using demo3d::Coord;
+using demo3d::Pixel;
 
 // A text drawn with outtextxy, kept so that hosts with real characters
 // (a terminal) can show it as text. Position is the top-left pixel of its
@@ -44,6 +45,10 @@ public:
             ++version_;
         }
     }
+
+    // Sets each pixel in order, as set() one at a time would, its colour the
+    // colour number in the low four bits of `color`.
+    void set(const Pixel* pixels, int count);
 
     // Every pixel to colour 0 and the text record emptied.
     void clear();

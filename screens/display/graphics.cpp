@@ -28,6 +28,21 @@ public:
     void putpixel(Coord x, Coord y, int color) override { demo3d::putpixel(x, y, color); }
     int getmaxx() override { return demo3d::getmaxx(); }
     int getmaxy() override { return demo3d::getmaxy(); }
+    // The host and the colour found once for all of them.
+    void drawLines(const lineseg* segments, int count) override {
+        HostState& h = host();
+        if (!h.screen) return;
+        const std::uint8_t color = colorNumber(h.draw.color);
+        for (int i = 0; i < count; ++i) {
+            const lineseg& l = segments[i];
+            display::drawLine(*h.screen, l.SP1.x, l.SP1.y, l.SP2.x, l.SP2.y, color);
+        }
+    }
+    void putPixels(const Pixel* pixels, int count) override {
+        HostState& h = host();
+        if (!h.screen) return;
+        h.screen->set(pixels, count);
+    }
 };
 
 Screen screenSurface;

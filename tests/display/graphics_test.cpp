@@ -1,8 +1,11 @@
 // The graphics operations: start-up resets, text justification, clipping.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <vector>
 
+#include "scene/surface.h"
 #include "screens/display/graphics.h"
 #include "screens/display/host.h"
 #include "tests/support/testhost.h"
@@ -61,6 +64,38 @@ TEST(Graphics, OffScreenDrawingIsIgnored) {
     for (std::uint8_t p : screen().pixels()) lit += p != 0;
     EXPECT_EQ(lit, 1);
     EXPECT_EQ(screen().at(5, 5), 3);
+}
+
+// The screen's calls for many pixels or lines at once draw what one call each
+// would, and the screen counts as changed exactly when a pixel changed.
+TEST(Graphics, ManyAtOnceAsOneAtATime) {
+    const Pixel pixels[] = {{5, 5, 3}, {-1, 0, 4}, {640, 0, 4}, {0, 480, 4}, {6, 5, 2 + 16}, {5, 5, 9},
+                            {Coord{1} << 40, 7, 1}, {639, 479, 12}};
+    lineseg segments[3] = {};
+    segments[0].SP1 = {0, 0}, segments[0].SP2 = {639, 479};
+    segments[1].SP1 = {-50, 20}, segments[1].SP2 = {700, 30};
+    segments[2].SP1 = {320, 240}, segments[2].SP2 = {320, 240};
+
+    testing::startGraphics();
+    for (const Pixel& p : pixels) putpixel(p.x, p.y, p.color);
+    setcolor(6);
+    for (const lineseg& l : segments) line(l.SP1.x, l.SP1.y, l.SP2.x, l.SP2.y);
+    const std::vector<std::uint8_t> oneAtATime = screen().pixels();
+
+    testing::startGraphics();
+    surface().putPixels(pixels, static_cast<int>(std::size(pixels)));
+    surface().setcolor(6);
+    surface().drawLines(segments, static_cast<int>(std::size(segments)));
+    EXPECT_EQ(screen().pixels(), oneAtATime);
+
+    const std::uint64_t before = screen().version();
+    const Pixel same[] = {{5, 5, 9}, {6, 5, 2}, {-3, 2, 5}, {2, -3, 5}, {639, 479, 6 + 32}};
+    surface().putPixels(same, static_cast<int>(std::size(same)));
+    EXPECT_EQ(screen().version(), before);
+    const Pixel black[] = {{5, 5, 0}};
+    surface().putPixels(black, 1);
+    EXPECT_GT(screen().version(), before);
+    EXPECT_EQ(screen().at(5, 5), 0);
 }
 
 // Positions at the ends of the coordinate type: off the screen, and no sum

@@ -57,6 +57,39 @@ std::vector<std::pair<int, int>> definedPixels(Coord x1, Coord y1, Coord x2, Coo
     return pixels;
 }
 
+// Draws one line on a cleared raster and expects exactly the pixels of the
+// definition; leaves the raster cleared.
+void expectDefined(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2) {
+    drawLine(fb, x1, y1, x2, y2, 6);
+    for (const auto& [x, y] : definedPixels(x1, y1, x2, y2, fb.width(), fb.height())) {
+        ASSERT_EQ(fb.at(x, y), 6) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
+        fb.set(x, y, 0);
+    }
+    ASSERT_EQ(count(fb, 0), long{fb.width()} * fb.height())
+        << "more pixels than the line's: " << x1 << "," << y1 << " " << x2 << "," << y2;
+}
+
+TEST(Line, OnTheScreenEveryDirectionAndLength) {
+    // Every direction and length up to 20 steps, in every octant.
+    Framebuffer small(64, 64);
+    for (Coord dx = -20; dx <= 20; ++dx) {
+        for (Coord dy = -20; dy <= 20; ++dy) expectDefined(small, 32, 32, 32 + dx, 32 + dy);
+    }
+    // Across the whole screen, along its edges and corner to corner.
+    Framebuffer screen(640, 480);
+    const Coord lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {0, 0, 639, 0},  {639, 479, 0, 479},
+                              {0, 479, 0, 0},   {639, 0, 639, 479}, {0, 0, 639, 1}, {1, 479, 0, 0}};
+    for (const auto& l : lines) expectDefined(screen, l[0], l[1], l[2], l[3]);
+    // Lengths on both sides of the one where the stepping changes its arithmetic.
+    Framebuffer big(1100, 1100);
+    for (Coord n = 1020; n <= 1027; ++n) {
+        for (Coord dm : {Coord{0}, Coord{1}, n / 3, n / 2 + 1, n - 1, n}) {
+            expectDefined(big, 3, 5, 3 + n, 5 + dm);
+            expectDefined(big, 1090 - dm, 1095, 1090, 1095 - n);
+        }
+    }
+}
+
 TEST(Line, EndsNearAndFarSetThePixelsOfTheDefinition) {
     // Ends on the screen, just off it, and on both sides of every bound at
     // which the arithmetic of clipping changes.
