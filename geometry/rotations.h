@@ -1,5 +1,9 @@
-// Turns of every point of an object by `rotate` radians about an axis through
-// its centre. `pos` adds the angle, `neg` takes it away.
+// Turns of every point of an object by scene.rotate radians about a line
+// through its centre parallel to an axis: `pos` adds the angle, `neg` takes it
+// away. Each point's radius and angle in the plane of turning are found afresh
+// (sqrt, atan2), the angle changed and the point put back (cos, sin); no
+// matrix is kept. The centre does not move. As the viewer sees it, rotatezpos
+// turns counter-clockwise and rotateyneg moves the near side to the right.
 #pragma once
 
 #include "scene/records.h"

@@ -1,4 +1,6 @@
-// Shifts of a whole object, centre and points, by `move` along one axis.
+// Shifts of a whole object, its centre and every point, by scene.move along
+// one axis (each sum rounded once to float). The program uses moveforward
+// only; the others complete the family.
 #pragma once
 
 #include "scene/records.h"

@@ -5,8 +5,11 @@
 
 namespace demo3d {
 
-// Keeps the lines as they were in oldL, then projects the points into SP and
-// the line ends into L.
+// Keeps the lines as they were in oldL (what erasing takes off), then
+// projects each point into SP: x = 320 + trunc(x * dvp / d) and
+// y = halfy - trunc(y * dvp / d), with depth d = eye.z - z, in double, truncated
+// toward zero; a point in the viewer's plane goes far off on its side. Then the
+// line ends in L take their points' positions.
 void calcobject(obj& object);
 
 }  // namespace demo3d

@@ -299,12 +299,15 @@ void floodFill(Framebuffer& fb, Coord x, Coord y, std::uint8_t border, std::uint
 }
 
 void drawText(Framebuffer& fb, Coord left, Coord top, const std::string& text, std::uint8_t color) {
+    // Beyond the far-off bound a text is as far off the screen within it, and
+    // there the sums for its cells cannot overflow.
+    const Coord x = std::clamp(left, -kFarOff, kFarOff), y = std::clamp(top, -kFarOff, kFarOff);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t* rows = glyph(static_cast<unsigned char>(text[i]));
-        const Coord cellLeft = left + 8 * static_cast<Coord>(i);
+        const Coord cellLeft = x + 8 * static_cast<Coord>(i);
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
-                if (rows[row] & (0x80 >> col)) fb.set(cellLeft + col, top + row, color);
+                if (rows[row] & (0x80 >> col)) fb.set(cellLeft + col, y + row, color);
             }
         }
     }

@@ -225,6 +225,15 @@ TEST(Text, CellsFromItsCornerAndARecord) {
     EXPECT_TRUE(fb.texts().empty());
 }
 
+TEST(Text, AtTheEndsOfTheCoordinatesIsOffScreen) {
+    for (const auto& [left, top] : {std::pair{INT64_MAX - 3, Coord{10}}, std::pair{Coord{10}, INT64_MAX - 3},
+                                    std::pair{INT64_MIN, INT64_MIN}}) {
+        Framebuffer fb(640, 480);
+        drawText(fb, left, top, "abc", 15);
+        EXPECT_EQ(count(fb, 15), 0) << left << ", " << top;
+    }
+}
+
 TEST(Text, BlankAndClippedCharacters) {
     Framebuffer fb(640, 480);
     drawText(fb, 0, 0, "    ", 11);
