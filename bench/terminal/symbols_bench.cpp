@@ -123,6 +123,11 @@ void BM_PresentFrame(benchmark::State& state) {
         flip = !flip;
         benchmark::DoNotOptimize(out.data());
     }
+    // The bytes of one way, whichever way the loop ended.
+    out.clear();
+    painter->paint(before, kSize, out);
+    out.clear();
+    painter->paint(after, kSize, out);
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_PresentFrame)->ArgName("braille")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

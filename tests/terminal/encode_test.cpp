@@ -33,17 +33,19 @@ int colour256(int c) {
     return t.bg[0];
 }
 
-void expectShows(const MiniTerm& t, const CellGrid& g) {
+void expectShows(const MiniTerm& t, const CellGrid& g, ColorDepth depth = ColorDepth::indexed256) {
+    auto shown = [&](int code) { return depth == ColorDepth::ansi16 ? colorOfAnsi(code) : code; };
+    auto wanted = [&](int c) { return depth == ColorDepth::ansi16 ? c : colour256(c); };
     for (int r = 0; r < t.rows; ++r)
         for (int c = 0; c < t.cols; ++c) {
             const Cell& cell = g.at(c, r);
             const int i = r * t.cols + c;
             ASSERT_EQ(t.ch[i], cell.ch) << c << "," << r;
             if (cell.bg != kAnyColor) {
-                EXPECT_EQ(t.bg[i], colour256(cell.bg)) << c << "," << r;
+                EXPECT_EQ(shown(t.bg[i]), wanted(cell.bg)) << c << "," << r;
             }
             if (cell.fg != kAnyColor) {
-                EXPECT_EQ(t.fg[i], colour256(cell.fg)) << c << "," << r;
+                EXPECT_EQ(shown(t.fg[i]), wanted(cell.fg)) << c << "," << r;
             }
         }
 }
@@ -99,30 +101,33 @@ TEST_F(Encoder, ScatteredChangesStayCorrect) {
 
 TEST(EncoderFrames, EveryWayOfMovingLeavesTheScreenRight) {
     // Frames of moving lines and stars, as the animation makes them: changes
-    // everywhere, so the encoder moves up, down, back and across rows.
+    // everywhere, so the encoder moves up, down, back and across rows, and
+    // each depth makes other orders of sending the shortest.
     for (const Dots dots : {Dots::quadrants, Dots::braille}) {
-        const Layout layout = fitPicture(160, 50, 2.0);
-        CellEncoder encoder(ColorDepth::indexed256);
-        MiniTerm term(160, 50);
-        CellGrid grid;
-        unsigned s = 7;
-        auto next = [&] { return (s = s * 1103515245u + 12345u) >> 8; };
-        for (int frame = 0; frame < 40; ++frame) {
-            Framebuffer fb(640, 480);
-            for (int i = 0; i < 12; ++i) {
-                const Coord x = static_cast<Coord>(next() % 640), y = static_cast<Coord>(next() % 480);
-                drawLine(fb, x, y, static_cast<Coord>(x + next() % 200 - 100), static_cast<Coord>(y + next() % 200 - 100),
-                         static_cast<std::uint8_t>(1 + next() % 15));
+        for (const ColorDepth depth : {ColorDepth::ansi16, ColorDepth::indexed256}) {
+            const Layout layout = fitPicture(160, 50, 2.0);
+            CellEncoder encoder(depth);
+            MiniTerm term(160, 50);
+            CellGrid grid;
+            unsigned s = 7;
+            auto next = [&] { return (s = s * 1103515245u + 12345u) >> 8; };
+            for (int frame = 0; frame < 40; ++frame) {
+                Framebuffer fb(640, 480);
+                for (int i = 0; i < 12; ++i) {
+                    const Coord x = static_cast<Coord>(next() % 640), y = static_cast<Coord>(next() % 480);
+                    drawLine(fb, x, y, static_cast<Coord>(x + next() % 200 - 100),
+                             static_cast<Coord>(y + next() % 200 - 100), static_cast<std::uint8_t>(1 + next() % 15));
+                }
+                for (int i = 0; i < 100; ++i)
+                    fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % 480),
+                           static_cast<std::uint8_t>(1 + next() % 15));
+                grid.build(fb, layout, dots);
+                std::string out;
+                encoder.encode(grid, out);
+                term.run(out);
+                expectShows(term, grid, depth);
+                if (::testing::Test::HasFatalFailure()) return;
             }
-            for (int i = 0; i < 100; ++i)
-                fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % 480),
-                       static_cast<std::uint8_t>(1 + next() % 15));
-            grid.build(fb, layout, dots);
-            std::string out;
-            encoder.encode(grid, out);
-            term.run(out);
-            expectShows(term, grid);
-            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }

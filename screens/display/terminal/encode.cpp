@@ -1,6 +1,6 @@
-// The diff encoder. Changed cells go out grouped by colour; between two on a
-// row it either rewrites the few cells in between (when they need no colour
-// change) or jumps.
+// The diff encoder. Changed cells go out in the cheapest of a few orders;
+// between two on a row it either rewrites the few cells in between (when
+// they need no colour change) or jumps, the shortest way.
 #include "screens/display/terminal/encode.h"
 
 #include <algorithm>
@@ -76,84 +76,213 @@ void appendUtf8(char32_t c, std::string& out) {
     }
 }
 
-void CellEncoder::sendCells(const std::vector<Cell>& cells, std::string& out) {
+namespace {
+
+int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5; }
+// CSI n F, with n left out when it is 1.
+int csiBytes(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
+void csi(int n, char final, std::string& out) {
+    out += "\x1b[";
+    if (n != 1) appendNumber(n, out);
+    out += final;
+}
+int utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// One way of moving the cursor: absolute (CUP), or a vertical then a
+// horizontal step from where it is.
+struct Move {
+    char vertical = 0;    // 'H' absolute, 'D' index, 'M' reverse index, 'd' VPA, 'B' CUD, 'A' CUU
+    int rows = 0;
+    char horizontal = 0;  // 'C' CUF, '\b' backspaces, '\r' CR (then CUF), 'D' CUB, 'G' CHA
+    int cols = 0;
+    int bytes = 0;
+};
+
+inline Move planMove(int fromCol, int fromRow, int col, int row) {
+    if (row == fromRow && col == fromCol) return Move{};
+    Move absolute{'H', row, 0, col, 3};
+    if (row > 0 || col > 0) absolute.bytes += digits(row + 1) + (col > 0 ? 1 + digits(col + 1) : 0);
+    if (fromRow < 0 || fromCol < 0) return absolute;
+    Move step;
+    if (row == fromRow + 1 || row == fromRow - 1) {
+        // The cursor is above the last row (below the first), so it never scrolls.
+        step.vertical = row > fromRow ? 'D' : 'M';
+        step.bytes = 2;
+    } else if (row != fromRow) {
+        const int rel = row > fromRow ? row - fromRow : fromRow - row;
+        if (csiBytes(row + 1) < csiBytes(rel)) step = Move{'d', row + 1, 0, 0, csiBytes(row + 1)};
+        else step = Move{row > fromRow ? 'B' : 'A', rel, 0, 0, csiBytes(rel)};
+    }
+    if (col > fromCol) {
+        step.horizontal = 'C', step.cols = col - fromCol, step.bytes += csiBytes(col - fromCol);
+    } else if (col < fromCol) {
+        const int back = csiBytes(fromCol - col), chaBytes = csiBytes(col + 1),
+                  home = col == 0 ? 1 : 1 + csiBytes(col);
+        if (fromCol - col < 3) step.horizontal = '\b', step.cols = fromCol - col, step.bytes += fromCol - col;
+        else if (home <= back && home <= chaBytes) step.horizontal = '\r', step.cols = col, step.bytes += home;
+        else if (back <= chaBytes) step.horizontal = 'D', step.cols = fromCol - col, step.bytes += back;
+        else step.horizontal = 'G', step.cols = col + 1, step.bytes += chaBytes;
+    }
+    return step.bytes < absolute.bytes ? step : absolute;
+}
+
+void appendMove(const Move& m, std::string& out) {
+    switch (m.vertical) {
+        case 'H':
+            out += "\x1b[";
+            if (m.rows > 0 || m.cols > 0) {
+                appendNumber(m.rows + 1, out);
+                if (m.cols > 0) {
+                    out += ';';
+                    appendNumber(m.cols + 1, out);
+                }
+            }
+            out += 'H';
+            return;
+        case 'D':
+        case 'M':
+            out += '\x1b';
+            out += m.vertical;
+            break;
+        case 0:
+            break;
+        default:
+            csi(m.rows, m.vertical, out);
+    }
+    switch (m.horizontal) {
+        case '\b':
+            out.append(static_cast<std::size_t>(m.cols), '\b');
+            break;
+        case '\r':
+            out += '\r';
+            if (m.cols > 0) csi(m.cols, 'C', out);
+            break;
+        case 0:
+            break;
+        default:
+            csi(m.cols, m.horizontal, out);
+    }
+}
+
+}  // namespace
+
+inline int CellEncoder::colorBytes(const Cell& c) const {
+    const bool fgChange = c.fg != kAnyColor && c.fg != fg_;
+    const bool bgChange = c.bg != kAnyColor && c.bg != bg_;
+    if (!fgChange && !bgChange) return 0;
+    return 3 + (fgChange ? static_cast<int>(code_[c.fg].size()) : 0) +
+           (bgChange ? static_cast<int>(code_[16 + c.bg].size()) : 0) + (fgChange && bgChange);
+}
+
+inline int CellEncoder::reach(const std::vector<Cell>& cells, int i, bool& bridge) const {
     // Cheaper to rewrite a short run of unchanged cells than to jump over it.
     constexpr int kMaxBridge = 4;
-    for (const int i : changed_) {
-        const int r = i / cols_, c = i % cols_;
+    const int r = i / cols_, c = i % cols_;
+    const int jumpBytes = planMove(curCol_, curRow_, c, r).bytes;
+    bridge = false;
+    if (curRow_ == r && curCol_ >= 0 && c > curCol_ && c - curCol_ <= kMaxBridge) {
         const std::size_t rowBase = static_cast<std::size_t>(r) * cols_;
-        if (curRow_ == r && curCol_ >= 0 && c > curCol_ && c - curCol_ <= kMaxBridge) {
-            const int jumpBytes = c - curCol_ == 1 ? 3 : 4;
-            int bridgeBytes = 0;
-            bool bridge = true;
-            for (int k = curCol_; k < c && bridge; ++k) {
-                const Cell& same = cells[rowBase + k];
-                bridge = (same.fg == kAnyColor || same.fg == fg_) && (same.bg == kAnyColor || same.bg == bg_);
-                bridgeBytes += same.ch < 0x80 ? 1 : same.ch < 0x800 ? 2 : 3;
-            }
-            if (bridge && bridgeBytes <= jumpBytes)
-                for (int k = curCol_; k < c; ++k) put(cells[rowBase + k], out);
+        int bridgeBytes = 0;
+        for (int k = curCol_; k < c; ++k) {
+            const Cell& same = cells[rowBase + k];
+            const bool fgSame = same.fg == kAnyColor || same.fg == fg_, bgSame = same.bg == kAnyColor || same.bg == bg_;
+            if (!fgSame || !bgSame) return jumpBytes;
+            bridgeBytes += utf8Bytes(same.ch);
         }
-        moveTo(c, r, out);
-        put(cells[static_cast<std::size_t>(i)], out);
+        if (bridgeBytes <= jumpBytes) {
+            bridge = true;
+            return bridgeBytes;
+        }
+    }
+    return jumpBytes;
+}
+
+void CellEncoder::send(const std::vector<Cell>& cells, int i, std::string& out) {
+    const int r = i / cols_, c = i % cols_;
+    bool bridge;
+    reach(cells, i, bridge);
+    if (bridge) {
+        const std::size_t rowBase = static_cast<std::size_t>(r) * cols_;
+        for (int k = curCol_; k < c; ++k) put(cells[rowBase + k], out);
+    }
+    moveTo(c, r, out);
+    put(cells[static_cast<std::size_t>(i)], out);
+}
+
+void CellEncoder::sendCells(const std::vector<Cell>& cells, std::string& out) {
+    for (const int i : changed_) send(cells, i, out);
+}
+
+void CellEncoder::sendNearestFirst(const std::vector<Cell>& cells, std::string& out) {
+    // Each time the cell that is cheapest to reach from here (moving and
+    // changing colour), looking at the rows next to the cursor first: nothing
+    // farther is reached in under three bytes. A blank needs no colour, so it
+    // can be written on the way at any time: it waits while a cell of the
+    // current colour is nearly as close, for three quarters of a colour
+    // change. Costs are in quarter bytes.
+    left_ = changed_;
+    while (!left_.empty()) {
+        const int wait = fg_ < 0 ? 0 : 3 * (3 + static_cast<int>(code_[fg_].size()));
+        std::size_t best = 0;
+        int bestCost = 1 << 30;
+        auto scan = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to && bestCost > 0; ++k) {
+                const Cell& cell = cells[static_cast<std::size_t>(left_[k])];
+                const int rows = std::abs(left_[k] / cols_ - curRow_);
+                int cost = 4 * colorBytes(cell) + (cell.fg == kAnyColor ? wait : 0);
+                if (curRow_ >= 0 && cost + 4 * (rows == 0 ? 0 : rows == 1 ? 2 : 3) >= bestCost) continue;
+                bool bridge;
+                cost += 4 * reach(cells, left_[k], bridge);
+                if (cost < bestCost) best = k, bestCost = cost;
+            }
+        };
+        std::size_t near = 0, far = left_.size();
+        if (curRow_ >= 0) {
+            auto firstAt = [&](int row) {
+                return static_cast<std::size_t>(std::lower_bound(left_.begin(), left_.end(), row * cols_) -
+                                                left_.begin());
+            };
+            near = firstAt(curRow_ - 1);
+            far = firstAt(curRow_ + 2);
+        }
+        scan(near, far);
+        if (bestCost > 4 * 3) {
+            scan(0, near);
+            scan(far, left_.size());
+        }
+        send(cells, left_[best], out);
+        left_.erase(left_.begin() + static_cast<std::ptrdiff_t>(best));
     }
 }
 
 void CellEncoder::moveTo(int col, int row, std::string& out) {
-    if (row == curRow_ && col == curCol_) return;
-    // The shortest way there: absolute (CUP), or a vertical then a horizontal
-    // step from where the cursor is (IND/RI/CUU/CUD/VPA, then CUF/CUB/CHA,
-    // backspaces or CR).
-    std::string& best = move_;
-    best.clear();
-    best += "\x1b[";
-    if (row > 0 || col > 0) {
-        appendNumber(row + 1, best);
-        if (col > 0) {
-            best += ';';
-            appendNumber(col + 1, best);
-        }
-    }
-    best += 'H';
-    if (curRow_ >= 0 && curCol_ >= 0) {
-        std::string& step = step_;
-        step.clear();
-        auto csi = [&](int n, char final, std::string& to) {
-            to += "\x1b[";
-            if (n != 1) appendNumber(n, to);
-            to += final;
-        };
-        auto cost = [](int n) { return 3 + (n == 1 ? 0 : n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 6); };
-        if (row == curRow_ + 1) {
-            step += "\x1b" "D";  // index: one row down; the cursor is above the last row, so it never scrolls
-        } else if (row == curRow_ - 1) {
-            step += "\x1b" "M";  // reverse index: one row up, from below the first row
-        } else if (row != curRow_) {
-            const int rel = row - curRow_;
-            const int relCost = cost(rel > 0 ? rel : -rel);
-            if (cost(row + 1) < relCost) csi(row + 1, 'd', step);
-            else csi(rel > 0 ? rel : -rel, rel > 0 ? 'B' : 'A', step);
-        }
-        if (col > curCol_) {
-            csi(col - curCol_, 'C', step);
-        } else if (col < curCol_) {
-            const int back = cost(curCol_ - col), absolute = cost(col + 1), home = col == 0 ? 1 : 1 + cost(col);
-            if (curCol_ - col < 3) {
-                step.append(static_cast<std::size_t>(curCol_ - col), '\b');
-            } else if (home <= back && home <= absolute) {
-                step += '\r';
-                if (col > 0) csi(col, 'C', step);
-            } else if (back <= absolute) {
-                csi(curCol_ - col, 'D', step);
-            } else {
-                csi(col + 1, 'G', step);
-            }
-        }
-        if (step.size() < best.size()) best.swap(step);
-    }
-    out += best;
+    appendMove(planMove(curCol_, curRow_, col, row), out);
     curRow_ = row;
     curCol_ = col;
+}
+
+CellEncoder::CellEncoder(ColorDepth depth) {
+    for (int n = 0; n < 16; ++n)
+        for (const bool background : {false, true}) {
+            std::string& code = code_[background ? 16 + n : n];
+            switch (depth) {
+                case ColorDepth::ansi16:
+                    appendNumber((n >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + kAnsi[n & 7], code);
+                    break;
+                case ColorDepth::indexed256:
+                    code += background ? "48;5;" : "38;5;";
+                    appendNumber(nearest256(kPalette[n]), code);
+                    break;
+                case ColorDepth::truecolor:
+                    code += background ? "48;2;" : "38;2;";
+                    appendNumber((kPalette[n] >> 16) & 255, code);
+                    code += ';';
+                    appendNumber((kPalette[n] >> 8) & 255, code);
+                    code += ';';
+                    appendNumber(kPalette[n] & 255, code);
+                    break;
+            }
+        }
 }
 
 void CellEncoder::setColors(const Cell& c, std::string& out) {
@@ -161,32 +290,13 @@ void CellEncoder::setColors(const Cell& c, std::string& out) {
     const bool bgChange = c.bg != kAnyColor && c.bg != bg_;
     if (!fgChange && !bgChange) return;
     out += "\x1b[";
-    auto color = [&](int n, bool background) {
-        switch (depth_) {
-            case ColorDepth::ansi16:
-                appendNumber((n >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + kAnsi[n & 7], out);
-                break;
-            case ColorDepth::indexed256:
-                out += background ? "48;5;" : "38;5;";
-                appendNumber(nearest256(kPalette[n]), out);
-                break;
-            case ColorDepth::truecolor:
-                out += background ? "48;2;" : "38;2;";
-                appendNumber((kPalette[n] >> 16) & 255, out);
-                out += ';';
-                appendNumber((kPalette[n] >> 8) & 255, out);
-                out += ';';
-                appendNumber(kPalette[n] & 255, out);
-                break;
-        }
-    };
     if (fgChange) {
-        color(c.fg, false);
+        out += code_[c.fg];
         fg_ = c.fg;
     }
     if (bgChange) {
         if (fgChange) out += ';';
-        color(c.bg, true);
+        out += code_[16 + c.bg];
         bg_ = c.bg;
     }
     out += 'm';
@@ -230,29 +340,37 @@ void CellEncoder::encode(const CellGrid& grid, std::string& out) {
     changed_.clear();
     for (std::size_t i = 0; i < cells.size(); ++i)
         if (!(sent_[i] == cells[i])) changed_.push_back(static_cast<int>(i));
-    // In reading order, and colour by colour (each colour in reading order):
-    // where stars and lines of many colours sit side by side a colour change
-    // can cost more than a jump. Whichever is shorter goes out.
+    // In reading order, colour by colour (each colour in reading order) and
+    // nearest first: where stars and lines of many colours sit side by side
+    // a colour change can cost more than a jump, and the other way round.
+    // Whichever is shortest goes out.
     const Cursor start = saved();
-    std::string& inOrder = scratch_[0];
-    std::string& byColour = scratch_[1];
-    inOrder.clear();
-    byColour.clear();
-    sendCells(cells, inOrder);
-    const Cursor afterInOrder = saved();
+    Cursor after[3];
+    for (std::string& s : scratch_) s.clear();
+    sendCells(cells, scratch_[0]);
+    after[0] = saved();
     restore(start);
     auto key = [&](int i) {
         const Cell& c = cells[static_cast<std::size_t>(i)];
         return (c.bg == kAnyColor ? 0 : c.bg + 1) * 17 + (c.fg == kAnyColor ? 0 : c.fg + 1);
     };
     std::stable_sort(changed_.begin(), changed_.end(), [&](int x, int y) { return key(x) < key(y); });
-    sendCells(cells, byColour);
-    if (inOrder.size() <= byColour.size()) {
-        out += inOrder;
-        restore(afterInOrder);
-    } else {
-        out += byColour;
+    sendCells(cells, scratch_[1]);
+    after[1] = saved();
+    restore(start);
+    // Nearest first takes time quadratic in the changes: not for a new page.
+    constexpr std::size_t kMaxNearest = 1000;
+    const int orders = changed_.size() <= kMaxNearest ? 3 : 2;
+    if (orders == 3) {
+        std::sort(changed_.begin(), changed_.end());
+        sendNearestFirst(cells, scratch_[2]);
+        after[2] = saved();
     }
+    int pick = 0;
+    for (int k = 1; k < orders; ++k)
+        if (scratch_[k].size() < scratch_[pick].size()) pick = k;
+    out += scratch_[pick];
+    restore(after[pick]);
     sent_ = cells;
 }
 

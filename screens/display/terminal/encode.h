@@ -16,7 +16,7 @@ ColorDepth colorDepthFor(const char* colorterm, const char* term);
 
 class CellEncoder {
 public:
-    explicit CellEncoder(ColorDepth depth) : depth_(depth) {}
+    explicit CellEncoder(ColorDepth depth);
 
     // Appends to `out` what turns the last grid sent into `grid`. After
     // invalidate(), or when the size changed, the whole screen is sent.
@@ -35,15 +35,21 @@ private:
     void restore(const Cursor& c) { curCol_ = c.col, curRow_ = c.row, fg_ = c.fg, bg_ = c.bg; }
     // Sends the cells listed in changed_, in that order.
     void sendCells(const std::vector<Cell>& cells, std::string& out);
+    // Sends the cells listed in changed_ (in reading order), cheapest next first.
+    void sendNearestFirst(const std::vector<Cell>& cells, std::string& out);
+    // Bytes to get to cell i: a move, or rewriting the cells before it (bridge).
+    int reach(const std::vector<Cell>& cells, int i, bool& bridge) const;
+    void send(const std::vector<Cell>& cells, int i, std::string& out);
+    int colorBytes(const Cell& c) const;
     void moveTo(int col, int row, std::string& out);
     void setColors(const Cell& c, std::string& out);
     void put(const Cell& c, std::string& out);
 
-    ColorDepth depth_;
     std::vector<Cell> sent_;
+    std::string code_[32];      // each colour's SGR code, foreground then background
     std::vector<int> changed_;  // indices of the cells to send, in sending order
-    std::string scratch_[2];    // the changes in each order, to keep the shorter
-    std::string move_, step_;   // ways to move the cursor, to keep the shorter
+    std::vector<int> left_;     // not yet sent
+    std::string scratch_[3];    // the changes in each order, to keep the shortest
     int cols_ = 0, rows_ = 0;
     int curCol_ = -1, curRow_ = -1;  // -1: unknown
     int fg_ = -1, bg_ = -1;          // -1: unknown
