@@ -104,7 +104,7 @@ TEST(OutputFaults, AFolderMadeReadOnlyMidRunLeavesNoTemporaryFile) {
         ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
     }
     Child child(words(programPath() + " --backend headless --seed 4660 --frames 1000000000 --record x.gif"), setup);
-    ASSERT_TRUE(waitUntil([&] { return largestOpenFile(child.pid()) > 100'000; }, 30s)) << child.err();
+    ASSERT_TRUE(waitUntil([&] { return largestOpenFile(child.pid(), dir) > 100'000; }, 30s)) << child.err();
     ::chmod(dir.c_str(), 0555);
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitExit(30s), 143);

@@ -66,7 +66,7 @@ TEST(RecordRun, SigtermLeavesACompleteGif) {
     const std::string gifPath = dir.file("long.gif");
     Child child({programPath(), "--backend", "headless", "--seed", "4660", "--frames", "1000000", "--record", gifPath});
     // Wait until the file, not yet in place, has had its first buffers written out.
-    const bool writing = waitUntil([&] { return largestOpenFile(child.pid()) > 100'000; }, std::chrono::seconds(30));
+    const bool writing = waitUntil([&] { return largestOpenFile(child.pid(), dir.path()) > 100'000; }, std::chrono::seconds(30));
     child.signal(SIGTERM);
     const auto status = child.waitExit(std::chrono::seconds(30));
     ASSERT_TRUE(writing) << "the recording never grew";

@@ -25,10 +25,15 @@ bool installed(const std::string& tool) {
     return false;
 }
 
-long long largestOpenFile(pid_t pid) {
+long long largestOpenFile(pid_t pid, const std::string& under) {
     long long largest = -1;
     std::error_code ec;
+    // The links name the real folder.
+    const std::string prefix = std::filesystem::weakly_canonical(under, ec).string() + "/";
     for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
+        if (linkError || target.rfind(prefix, 0) != 0) continue;
         struct stat st{};
         if (::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > largest) largest = st.st_size;
     }

@@ -15,9 +15,11 @@ std::string readFile(const std::string& path);
 // Whether `tool` is an executable on PATH.
 bool installed(const std::string& tool);
 
-// The size of the largest regular file process `pid` has open, named or not
-// (an output not yet in place has no name); -1 when it has none.
-long long largestOpenFile(pid_t pid);
+// The size of the largest regular file process `pid` has open in folder
+// `under`, named or not (an output not yet in place has no name); -1 when it
+// has none. Only there: a child also holds what it inherited (a test runner's
+// log, say), open before it did anything.
+long long largestOpenFile(pid_t pid, const std::string& under);
 
 // Polls `ok` until it holds or `limit` has passed; its last answer.
 bool waitUntil(const std::function<bool()>& ok, std::chrono::milliseconds limit);
