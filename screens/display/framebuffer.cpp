@@ -232,7 +232,10 @@ void stepShort(std::uint8_t* pixels, Coord at, Coord n, Coord dm, Coord majorSte
 void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color) {
     const Coord width = fb.width_;
     const Coord height = fb.height_;
-    if (inside(x1, width) & inside(x2, width) & inside(y1, height) & inside(y2, height)) {
+    // One branch for the four tests, as whole numbers: and-ing bools is a slip to clang.
+    const unsigned onScreen = unsigned{inside(x1, width)} & unsigned{inside(x2, width)} &
+                              unsigned{inside(y1, height)} & unsigned{inside(y2, height)};
+    if (onScreen != 0) {
         // Wholly on the screen, as most lines are: every step from t = 0.
         const Coord dx = x2 - x1, dy = y2 - y1;
         const Coord ax = pick(dx < 0, -dx, dx), ay = pick(dy < 0, -dy, dy);
