@@ -8,8 +8,8 @@ namespace demo3d {
 // Slots 1 to numobjects: build, project, and draw a spin rate.
 void setupobjects();
 
-// Move pass, draw pass, stars, key poll, delay.
-void frame();
+// Move pass, draw pass, stars, key poll, a delay of `wait` milliseconds.
+void frame(unsigned wait = 25);
 
 // An object whose centre has come within 15 units of the viewer's plane.
 bool tooclose(const obj& object);

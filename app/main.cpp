@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     int status = 0;
     bool cutShort = false;
     try {
-        status = program(o.seed);
+        status = program(o.seed, o.run);
     } catch (const ProgramEnd& end) {
         // Nothing was shown: no capture or recording is owed.
         if (end.status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
+
+#include "scene/state.h"
 
 namespace demo3d {
 
@@ -47,6 +50,16 @@ std::string numberError(const std::string& option, const std::string& text, long
     return "";
 }
 
+// An X window id as xwininfo and the X screen-saver daemon write it (0x1e00007), or decimal.
+bool parseWindowId(const std::string& text, unsigned long& id) {
+    const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* begin = text.data() + (hex ? 2 : 0);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, id, hex ? 16 : 10);
+    // X resource ids have 29 bits.
+    return begin != end && ec == std::errc() && ptr == end && id != 0 && id < (1ul << 29);
+}
+
 // "window, then terminal": what auto tries, in order.
 std::string automaticOrder() {
     std::string order;
@@ -82,7 +95,8 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
 
     std::vector<std::string> backends = {"auto"};
     for (const display::BackendType* type : display::backendTypes()) backends.emplace_back(type->name);
-    std::string seed, frames, pageHold;
+    std::string seed, frames, pageHold, delay, objects;
+    bool noPages = false;
     std::string termGraphics = "auto";
     std::string scale;
     app.add_option("--backend", o.host.backend, "Where to show the demo; auto (the default) tries " + automaticOrder())
@@ -91,12 +105,25 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         ->type_name("S");
     app.add_option("--frames", frames, "End the animation after frame N (headless: 400)")->type_name("N");
     app.add_flag("--ega", o.host.ega, "Be an EGA display: 640x350 instead of 640x480");
+    app.add_flag("--no-pages", noPages, "Skip the title page and the closing page");
+    app.add_option("--delay", delay, "Milliseconds to wait at the end of each frame (0 to 1000, default 25)")
+        ->type_name("MS");
+    app.add_option("--objects", objects,
+                   "How many objects fly (1 to " + std::to_string(kObjectSlots) + ", default " +
+                       std::to_string(kFlyingObjects) + ")")
+        ->type_name("N");
+    app.add_flag("--fps", o.host.fps, "Show the frames per second in the top-right corner");
     app.add_option("--term-graphics", termGraphics, "Terminal pictures: auto, braille, symbols, sixel or kitty")
         ->check(CLI::IsMember({"auto", "braille", "symbols", "sixel", "kitty"}));
     app.add_option("--scale", scale, "Window: integer scale factor (default: the largest that fits)")
         ->type_name("N");
     app.add_flag("--fullscreen", o.host.fullscreen, "Window: fill the screen, keeping the picture's shape");
     app.add_flag("--square-pixels", o.host.squarePixels, "Window: show 640x350 with square pixels, not at 4:3");
+    std::string windowId;
+    app.add_option("--window-id", windowId, "Window: draw into this X window (0x... or decimal) until stopped")
+        ->type_name("ID");
+    app.add_flag("--root", o.host.rootWindow, "Window: draw on the root window (the desktop) until stopped");
+    app.add_flag("--screensaver", o.host.screensaver, "No pages; in its own window fullscreen, ended by any input");
     const auto outputs = display::outputTypes();
     std::vector<std::vector<std::string>> outputValues(outputs.size());
     std::vector<std::string> outputValue(outputs.size());
@@ -135,6 +162,28 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     };
 
     o.host.termGraphics = termGraphics;
+    // The window to draw into: named here, else the one the X screen-saver
+    // daemon hands its hacks in the environment. Under the daemon that window
+    // is the root a hack run with --root means.
+    const bool named = app.count("--window-id") > 0;
+    const char* handed = std::getenv("XSCREENSAVER_WINDOW");
+    const bool takeHanded = handed && *handed && (o.host.backend == "auto" || o.host.backend == "window");
+    if (named && o.host.rootWindow) return fail("--window-id and --root name two windows");
+    if (named || takeHanded) {
+        o.host.rootWindow = false;
+        const std::string text = named ? windowId : handed;
+        if (!parseWindowId(text, o.host.windowId)) {
+            return fail(std::string(named ? "--window-id" : "XSCREENSAVER_WINDOW") +
+                        " needs an X window id (0x... or decimal), not '" + text + "'");
+        }
+    }
+    if (o.host.windowId != 0 || o.host.rootWindow) {
+        if (o.host.backend == "auto") o.host.backend = "window";
+        if (o.host.backend != "window") {
+            return fail(std::string(named ? "--window-id" : "--root") + " draws in a window, not in the " +
+                        o.host.backend + " backend");
+        }
+    }
     const display::BackendType* chosen = display::findBackendType(o.host.backend);
     const bool virtualClock = chosen && chosen->virtualClock;
 
@@ -155,6 +204,18 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         parseWhole(scale, value);
         o.host.scale = static_cast<int>(value);
     }
+    if (app.count("--delay")) {
+        if (auto e = numberError("--delay", delay, 0, 1000); !e.empty()) return fail(e);
+        parseWhole(delay, value);
+        o.run.delay = static_cast<unsigned>(value);
+    }
+    if (app.count("--objects")) {
+        if (auto e = numberError("--objects", objects, 1, kObjectSlots); !e.empty()) return fail(e);
+        parseWhole(objects, value);
+        o.run.objects = static_cast<int>(value);
+    }
+    // No key can reach a window the program was given; a screensaver has no pages.
+    o.run.pages = !noPages && !o.host.screensaver && o.host.windowId == 0 && !o.host.rootWindow;
     double hold = 3;
     if (app.count("--page-hold")) {
         if (!parseSeconds(pageHold, hold) || hold > 60) {
@@ -169,6 +230,15 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!outputs[i]->repeatable && app.count(outputs[i]->option)) outputValues[i] = {outputValue[i]};
         if (outputValues[i].empty()) continue;
+        if (!o.run.pages && outputs[i]->option == std::string_view("--capture")) {
+            for (const std::string& v : outputValues[i]) {
+                const std::string when = v.substr(0, v.find('='));
+                if (when == "title" || when == "final") {
+                    return fail("--capture " + when + ": there is no " + (when == "title" ? "title" : "closing") +
+                                " page in this run (--no-pages, --screensaver or a given window)");
+                }
+            }
+        }
         std::string why;
         auto output = outputs[i]->make(outputValues[i], plan, why);
         if (!output) return fail(why);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "screens/display/backend.h"
 #include "screens/display/output.h"
 
@@ -16,6 +17,7 @@ struct Options {
     display::HostSettings host;
     std::optional<std::uint16_t> seed;
     long frames = 0;  // 0: until a key
+    RunSettings run;
     // What the run writes, one for each kind asked for; nothing is opened yet.
     std::vector<std::unique_ptr<display::Output>> outputs;
 };

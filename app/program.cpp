@@ -35,7 +35,7 @@ void recycle(int a) {
     initobject(object);
 }
 
-void frame() {
+void frame(unsigned wait) {
     for (int a = 1; a <= scene.numobjects; ++a) {
         obj& object = scene.object[a];
         moveforward(object);
@@ -57,10 +57,10 @@ void frame() {
         getch();
         scene.run = 0;
     }
-    delay(25);
+    delay(wait);
 }
 
-int program(std::optional<std::uint16_t> seed) {
+int program(std::optional<std::uint16_t> seed, const RunSettings& settings) {
     if (seed) {
         seedrandom(*seed);
     } else {
@@ -68,10 +68,11 @@ int program(std::optional<std::uint16_t> seed) {
     }
     setupgraphics();
     initvars();
-    intropage();
+    scene.numobjects = static_cast<std::int16_t>(settings.objects);
+    if (settings.pages) intropage();
     setupobjects();
-    while (scene.run == 1) frame();
-    finalpage();
+    while (scene.run == 1) frame(settings.delay);
+    if (settings.pages) finalpage();
     closegraph();
     textmode(-1);
     return 0;

@@ -64,12 +64,19 @@ public:
 struct HostSettings {
     std::string backend = "auto";  // a name from the registry, or "auto"
     bool ega = false;
+    bool fps = false;  // the frames-per-second figure over the animation
     // terminal
     std::string termGraphics = "auto";  // auto|symbols|sixel|kitty
     // window
     int scale = 0;  // 0: largest integer factor that fits
     bool fullscreen = false;
     bool squarePixels = false;
+    // Another program's X window to draw into (--window-id, XSCREENSAVER_WINDOW),
+    // or the root window; 0 and false: a window of our own.
+    unsigned long windowId = 0;
+    bool rootWindow = false;
+    // A window of our own covers the screen, hides the pointer and ends on any input.
+    bool screensaver = false;
 };
 
 // One kind of host, as the registry lists it.

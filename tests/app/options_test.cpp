@@ -33,6 +33,15 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
         {"--backend headless --capture title=/nonexistent-dir/a.png", "/nonexistent-dir/a.png"},
         {"--backend headless --capture title=/", "/"},
         {"--backend headless --scale 0", "--scale"},
+        {"--backend headless --delay 1001", "1000"},
+        {"--backend headless --delay -1", "--delay"},
+        {"--backend headless --delay 2.5", "2.5"},
+        {"--backend headless --delay", "--delay"},
+        {"--backend headless --objects 0", "--objects"},
+        {"--backend headless --objects 30", "29"},
+        {"--backend headless --objects many", "many"},
+        {"--backend headless --no-pages --capture title=a.png", "title"},
+        {"--backend headless --no-pages --capture 5=b.png --capture final=a.png", "final"},
     };
     for (const Case& c : cases) {
         const testing::ProgramOutput r = runProgram(testing::words(c.args));
@@ -47,7 +56,8 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
 TEST(CommandLine, HelpAndVersion) {
     const testing::ProgramOutput help = runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--backend", "--seed", "--frames", "--capture", "--ega"}) {
+    for (const char* option : {"--backend", "--seed", "--frames", "--capture", "--ega", "--no-pages", "--delay", "--objects",
+                               "--fps"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     for (const char* flag : {"--version", "-V"}) {

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "app/program.h"
+#include "scene/state.h"
+#include "screens/display/font.h"
 #include "screens/display/host.h"
 #include "tests/support/child.h"
 #include "tests/support/png.h"
@@ -41,12 +43,12 @@ public:
     void finish(display::Time now) override { end = now; }
 };
 
-Watch runHeadless(std::uint16_t seed, long frames) {
+Watch runHeadless(std::uint16_t seed, long frames, const RunSettings& settings = {}) {
     testing::freshHost();
     display::keyAtPoll(frames);
     Watch watch;
     display::addObserver(&watch);
-    EXPECT_EQ(program(seed), 0);
+    EXPECT_EQ(program(seed, settings), 0);
     display::shutdownHost();
     display::clearObservers();
     return watch;
@@ -119,6 +121,213 @@ TEST(WholeRun, CaptureThatCannotBeWrittenDuringTheRun) {
     const testing::ProgramOutput r = testing::runProgram(testing::words("--backend headless --frames 3 --capture 2=/dev/full"));
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("capture 2 failed"), std::string::npos) << r.err;
+}
+
+TEST(WholeRun, WithoutPagesTheSameFramesAndNothingElse) {
+    const Watch with = runHeadless(4660, 60);
+    RunSettings settings;
+    settings.pages = false;
+    const Watch without = runHeadless(4660, 60, settings);
+    EXPECT_TRUE(without.pages.empty());
+    EXPECT_EQ(without.frames, with.frames);
+    EXPECT_EQ(without.end, with.end);
+}
+
+TEST(WholeRun, TheDelayIsEachFramesWaitAndChangesNoPicture) {
+    const Watch usual = runHeadless(4660, 40);
+    for (unsigned delay : {0u, 1u, 40u, 1000u}) {
+        RunSettings settings;
+        settings.delay = delay;
+        const Watch w = runHeadless(4660, 40, settings);
+        EXPECT_EQ(w.frames, usual.frames) << delay;
+        EXPECT_EQ(w.end, std::chrono::milliseconds(40 * delay)) << delay;
+    }
+}
+
+// Waits take real time; the key that stops the animation comes once `keyAfter` has passed.
+class RealClock : public display::Backend {
+public:
+    explicit RealClock(std::chrono::milliseconds keyAfter) : keyAfter_(keyAfter) {}
+    void present(const display::Framebuffer&) override {}
+    void wait(display::Time deadline, bool untilKey, display::KeyQueue& keys) override {
+        if (untilKey) {
+            keys.push(' ');
+            return;
+        }
+        std::this_thread::sleep_until(start_ + deadline);
+    }
+    void poll(display::KeyQueue& keys) override {
+        if (!sent_ && now() >= keyAfter_) {
+            keys.push(' ');
+            sent_ = true;
+        }
+    }
+    display::Time now() override { return std::chrono::steady_clock::now() - start_; }
+    void close() override {}
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    display::Time keyAfter_;
+    bool sent_ = false;
+};
+
+TEST(WholeRun, OnARealClockTheFramesFollowTheDelay) {
+    auto framesIn400ms = [](unsigned delay) {
+        testing::resetProgram(display::HostSettings{});
+        display::useBackend(std::make_unique<RealClock>(std::chrono::milliseconds(400)));
+        Watch watch;
+        display::addObserver(&watch);
+        RunSettings settings;
+        settings.delay = delay;
+        EXPECT_EQ(program(std::uint16_t{4660}, settings), 0);
+        display::shutdownHost();
+        display::clearObservers();
+        return watch.frames.size();
+    };
+    // Each frame waits its delay at least: at 100 ms, five frames at most fit.
+    const std::size_t slow = framesIn400ms(100);
+    EXPECT_GE(slow, 1u);
+    EXPECT_LE(slow, 5u);
+    EXPECT_GT(framesIn400ms(10), slow);
+}
+
+// What was built and drawn of the objects at a few frames.
+class ObjectsWatch : public display::Observer {
+public:
+    long checked = 0;
+    std::vector<std::string> faults;
+    void waitBegins(const display::Framebuffer& fb, display::Wait kind, long count, display::Time) override {
+        if (kind != display::Wait::delay || (count != 1 && count != 150 && count != 400)) return;
+        ++checked;
+        for (int a = 1; a <= kObjectSlots; ++a) {
+            const obj& o = scene.object[a];
+            const std::string where = "frame " + std::to_string(count) + " slot " + std::to_string(a);
+            if (a > scene.numobjects) {
+                if (o.numlines != 0) faults.push_back(where + " built past the count");
+                continue;
+            }
+            // Later objects may erase across a line; one end in its colour shows
+            // it is drawn. One close enough to have every end off the screen is let be.
+            bool onScreen = false, seen = false;
+            for (int l = 1; l <= o.numlines; ++l) {
+                for (const screenpoint& p : {o.L[l].SP1, o.L[l].SP2}) {
+                    if (p.x < 0 || p.y < 0 || p.x >= fb.width() || p.y >= fb.height()) continue;
+                    onScreen = true;
+                    seen = seen || fb.at(static_cast<int>(p.x), static_cast<int>(p.y)) == o.color;
+                }
+            }
+            if (o.numlines == 0) faults.push_back(where + " not built");
+            if (onScreen && !seen) faults.push_back(where + " not drawn");
+        }
+    }
+};
+
+TEST(WholeRun, AsManyObjectsFlyAsAskedFor) {
+    for (int objects : {1, 7, 19, 29}) {
+        testing::freshHost();
+        display::keyAtPoll(400);
+        ObjectsWatch watch;
+        display::addObserver(&watch);
+        RunSettings settings;
+        settings.objects = objects;
+        EXPECT_EQ(program(std::uint16_t{4660}, settings), 0);
+        EXPECT_EQ(scene.numobjects, objects);
+        EXPECT_EQ(watch.checked, 3);
+        EXPECT_EQ(watch.faults, std::vector<std::string>{}) << objects << " objects";
+        display::shutdownHost();
+        display::clearObservers();
+    }
+}
+
+long litPixels(const testing::Png& png) {
+    long n = 0;
+    for (std::uint8_t p : png.indices) n += p != 0;
+    return n;
+}
+
+TEST(WholeRun, ObjectsDelayAndNoPagesFromTheCommandLine) {
+    testing::TempDir dir;
+    auto capture = [&](const std::string& options, const std::string& name) {
+        const testing::ProgramOutput r = testing::runProgram(testing::words(
+            "--backend headless --seed 4660 --frames 100 --capture 100=" + dir.file(name) + " " + options));
+        EXPECT_EQ(r.status, 0) << options << ": " << r.err;
+        return testing::readPng(dir.file(name));
+    };
+    const auto usual = capture("", "usual.png");
+    ASSERT_TRUE(usual);
+    // The defaults spelled out, and what changes no picture, give the same screen.
+    for (const char* same : {"--objects 19", "--delay 25", "--delay 0", "--delay 1000", "--no-pages"}) {
+        const auto png = capture(same, "same.png");
+        ASSERT_TRUE(png) << same;
+        EXPECT_EQ(png->indices, usual->indices) << same;
+    }
+    // The first objects are the same whatever the count: more of them light more.
+    const auto one = capture("--objects 1", "one.png");
+    const auto all = capture("--objects 29", "all.png");
+    ASSERT_TRUE(one && all);
+    EXPECT_LT(litPixels(*one), litPixels(*usual));
+    EXPECT_LT(litPixels(*usual), litPixels(*all));
+}
+
+// The figure in the top-right corner, read back in the font it was drawn in;
+// "" when there is none.
+std::string fpsFigure(const testing::Png& png) {
+    std::string text;
+    for (int left = png.width - 12; left >= png.width - 80; left -= 8) {
+        int found = -1;
+        for (int c = 32; c < 127 && found < 0; ++c) {
+            const std::uint8_t* rows = display::glyph(static_cast<unsigned char>(c));
+            bool same = true;
+            for (int row = 0; row < 8 && same; ++row)
+                for (int col = 0; col < 8 && same; ++col)
+                    same = ((rows[row] & (0x80 >> col)) != 0) ==
+                           (png.indices[static_cast<std::size_t>(4 + row) * png.width + left + col] == 14);
+            if (same) found = c;
+        }
+        if (found < 0) break;
+        text.insert(text.begin(), static_cast<char>(found));
+    }
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
+TEST(WholeRun, FpsFigureInTheCornerOnTheRunsClock) {
+    struct Case {
+        const char* options;
+        long frame;
+        const char* figure;
+    };
+    const Case cases[] = {
+        {"", 10, "-- fps"},                // not a second yet
+        {"", 41, "40 fps"},                // 40 frames of 25 ms
+        {"", 80, "40 fps"},
+        {"--delay 50", 21, "20 fps"},
+        {"--delay 10", 150, "100 fps"},
+        {"--delay 0", 150, "-- fps"},      // the virtual clock never moves
+        {"--ega", 41, "40 fps"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const std::string run = "--backend headless --seed 4660 --frames 150 " + std::string(c.options) +
+                                " --capture " + std::to_string(c.frame) + "=";
+        const testing::ProgramOutput with = testing::runProgram(testing::words(run + dir.file("fps.png") + " --fps"));
+        const testing::ProgramOutput without = testing::runProgram(testing::words(run + dir.file("plain.png")));
+        ASSERT_EQ(with.status, 0) << with.err;
+        ASSERT_EQ(without.status, 0) << without.err;
+        const auto fps = testing::readPng(dir.file("fps.png"));
+        const auto plain = testing::readPng(dir.file("plain.png"));
+        ASSERT_TRUE(fps && plain);
+        EXPECT_EQ(fpsFigure(*fps), c.figure) << c.options << " frame " << c.frame;
+        EXPECT_EQ(fpsFigure(*plain), "");
+        // Nothing changes outside the corner's 80x16 pixels.
+        long outside = 0;
+        for (int y = 0; y < fps->height; ++y)
+            for (int x = 0; x < fps->width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * fps->width + x;
+                if ((y >= 16 || x < fps->width - 80) && fps->indices[i] != plain->indices[i]) ++outside;
+            }
+        EXPECT_EQ(outside, 0) << c.options << " frame " << c.frame;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The GIF encoder and delay rounding on small screens in memory: what giflib
 // reads back must be exactly the screens given, at the delays given.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <numeric>
 
 #include "screens/display/capture/gif/delays.h"
@@ -58,6 +60,48 @@ TEST(GifEncoder, HeaderHasOurColoursAndLoopsForever) {
     EXPECT_TRUE(e.gif.loopsForever);
     ASSERT_EQ(e.gif.palette.size(), 16u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(e.gif.palette[i], kPalette[i]) << "colour " << i;
+}
+
+// The pixel-aspect byte of the logical screen, as giflib reads it back.
+int aspectByte(const std::vector<std::uint8_t>& bytes) {
+    struct Reader {
+        const std::vector<std::uint8_t>* bytes;
+        std::size_t at = 0;
+    } reader{&bytes};
+    auto read = [](GifFileType* gif, GifByteType* into, int n) {
+        auto* r = static_cast<Reader*>(gif->UserData);
+        const std::size_t count = std::min(static_cast<std::size_t>(n), r->bytes->size() - r->at);
+        std::memcpy(into, r->bytes->data() + r->at, count);
+        r->at += count;
+        return static_cast<int>(count);
+    };
+    int code = 0;
+    GifFileType* gif = DGifOpen(&reader, read, &code);
+    if (!gif) return -1;
+    const int aspect = gif->AspectByte;
+    DGifCloseFile(gif, &code);
+    return aspect;
+}
+
+TEST(GifEncoder, OnlyTheEgaScreenCarriesItsPixelAspect) {
+    struct Case {
+        int width, height, aspect;
+    };
+    // 32: pixels (32 + 15) / 64 as wide as tall, a 640x350 screen shown at 4:3.
+    const Case cases[] = {{640, 350, 32}, {640, 480, 0}, {kW, kH, 0}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes;
+        GifEncoder encoder(c.width, c.height, [&](const std::uint8_t* d, std::size_t n) {
+            bytes.insert(bytes.end(), d, d + n);
+            return true;
+        });
+        const Screen screen(static_cast<std::size_t>(c.width) * c.height, 0);
+        ASSERT_TRUE(encoder.addFrame(screen.data(), 4)) << encoder.error();
+        ASSERT_TRUE(encoder.finish()) << encoder.error();
+        EXPECT_EQ(aspectByte(bytes), c.aspect) << c.width << "x" << c.height;
+        ASSERT_GT(bytes.size(), 12u);
+        EXPECT_EQ(bytes[12], c.aspect) << "the screen descriptor's last byte";
+    }
 }
 
 struct Sequence {

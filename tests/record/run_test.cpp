@@ -58,7 +58,31 @@ TEST(RecordRun, FramesMatchTheCapturesAndTheDurationTheRun) {
         }
         EXPECT_NEAR(gif.totalCs() * 10.0, c.expectMs, 10.0);
         for (const GifFrame& f : gif.frames) EXPECT_GE(f.delayCs, 2);
+
+        // 640x350 says it is shown at 4:3: the GIF's pixel-aspect byte, the PNGs' pHYs (48 to 35, no unit).
+        const bool ega = c.height == 350;
+        const std::string bytes = readFile(gifPath);
+        ASSERT_GT(bytes.size(), 12u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[12]), ega ? 32 : 0);
+        const std::string phys("\0\0\0\x09pHYs\0\0\0\x30\0\0\0\x23\0", 17);
+        for (const auto& [when, index] : captures) {
+            const std::string png = readFile(dir.file(when + ".png"));
+            EXPECT_EQ(png.find(phys) != std::string::npos, ega) << when;
+            EXPECT_EQ(png.find("pHYs") != std::string::npos, ega) << when;
+        }
     }
+}
+
+TEST(RecordRun, WithoutPagesOnlyTheFrames) {
+    TempDir dir;
+    const ProgramOutput r = runProgram(
+        {"--backend", "headless", "--seed", "4660", "--frames", "60", "--no-pages", "--record", dir.file("run.gif")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DecodedGif gif;
+    std::string why;
+    ASSERT_TRUE(decodeGifFile(dir.file("run.gif"), gif, why)) << why;
+    EXPECT_EQ(gif.frames.size(), 60u);
+    EXPECT_NEAR(gif.totalCs() * 10.0, 60 * 25, 10.0);
 }
 
 TEST(RecordRun, SigtermLeavesACompleteGif) {

@@ -69,6 +69,32 @@ TEST(TitlePage, TextsAtTheirRowsOnBothScreens) {
     }
 }
 
+TEST(TitlePage, NoticeNamesTheObjectsInWords) {
+    struct Case {
+        int objects;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {19, "Nineteen objects in flight - any key brings them to rest"},
+        {1, "One object in flight - any key brings it to rest"},
+        {7, "Seven objects in flight - any key brings them to rest"},
+        {20, "Twenty objects in flight - any key brings them to rest"},
+        {21, "Twenty-one objects in flight - any key brings them to rest"},
+        {29, "Twenty-nine objects in flight - any key brings them to rest"},
+    };
+    for (const Case& c : cases) {
+        testing::startGraphics();
+        scene.numobjects = static_cast<std::int16_t>(c.objects);
+        PageWatch watch;
+        display::addObserver(&watch);
+        intropage();
+        ASSERT_EQ(watch.texts.size(), 5u);
+        EXPECT_EQ(watch.texts[3].text, c.notice);
+        EXPECT_EQ(watch.texts[3].centreX, 319) << c.objects;
+        display::clearObservers();
+    }
+}
+
 TEST(Border, BandBetweenTwoOutlines) {
     for (const Screen& s : kScreens) {
         testing::startGraphics(s.ega);

@@ -4,9 +4,13 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <thread>
 
+#include "screens/display/framebuffer.h"
 #include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
@@ -264,6 +268,189 @@ TEST_P(WindowEnding, EndsAtOnceWithWholeFiles) {
 INSTANTIATE_TEST_SUITE_P(Ends, WindowEnding, ::testing::ValuesIn(windowEnds()),
                          [](const auto& info) { return info.param.name; });
 
+// A window of another program's: what the demo draws there, and how it ends.
+
+// Where the picture must be in a window or on the screen.
+struct Box {
+    int x, y, w, h;
+};
+
+// "" when `shot` is the demo letterboxed into `picture`: black outside it,
+// nothing but the 16 colours inside, and not all black there.
+std::string letterboxFault(const Image& shot, Box picture) {
+    static const std::set<std::uint32_t> palette(std::begin(display::kPalette), std::end(display::kPalette));
+    bool drawn = false;
+    for (int y = 0; y < shot.h; ++y) {
+        for (int x = 0; x < shot.w; ++x) {
+            const std::uint32_t c = shot.rgb[static_cast<std::size_t>(y) * shot.w + x];
+            const bool inside =
+                x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
+            char where[64];
+            std::snprintf(where, sizeof where, "#%06x at %d,%d", c, x, y);
+            if (!inside && c != 0) return std::string(where) + ", outside the picture";
+            if (inside && !palette.count(c)) return std::string(where) + " is none of the 16 colours";
+            drawn = drawn || (inside && c != 0);
+        }
+    }
+    return drawn ? "" : "nothing is drawn";
+}
+
+enum class Handed { hex, decimal, environment, root, rootUnderDaemon };
+
+struct GivenCase {
+    std::string name;
+    Handed how;
+};
+
+void PrintTo(const GivenCase& c, std::ostream* os) { *os << c.name; }
+
+// Waits until `window` shows the demo in `picture`; the last fault otherwise.
+std::string waitForPicture(XClient& client, unsigned long window, Box picture) {
+    std::string fault = "no shot";
+    for (int i = 0; i < 250 && !fault.empty(); ++i) {
+        if (auto shot = client.shot(window)) fault = letterboxFault(*shot, picture);
+        if (!fault.empty()) std::this_thread::sleep_for(20ms);
+    }
+    return fault;
+}
+
+std::string hexId(unsigned long id) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", id);
+    return hex;
+}
+
+class GivenWindow : public WindowRun, public ::testing::WithParamInterface<GivenCase> {};
+
+// A colour none of the 16 are: what is left of it was not drawn over.
+constexpr std::uint32_t kBackground = 0x123456;
+
+// The window is the picture's as --fullscreen's screen is, whatever its size
+// becomes; the demo takes no input from it and ends on SIGTERM as a normal run.
+TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
+    const GivenCase& c = GetParam();
+    const bool root = c.how == Handed::root;
+    const unsigned long target = root ? client_->root() : client_->makeWindow(640, 480, kBackground);
+    const auto windows = client_->topLevels();
+
+    std::vector<std::string> args{testing::programPath(), "--seed", "4660", "--record", "r.gif"};
+    testing::ChildSetup setup = onDisplay();
+    const std::string hex = hexId(target);
+    switch (c.how) {
+        case Handed::hex: args.insert(args.end(), {"--window-id", hex}); break;
+        case Handed::decimal: args.insert(args.end(), {"--window-id", std::to_string(target)}); break;
+        case Handed::environment: setup.env.push_back("XSCREENSAVER_WINDOW=" + hex); break;
+        case Handed::root: args.push_back("--root"); break;
+        case Handed::rootUnderDaemon:
+            // The daemon's window is the root there, as for the hacks that come with it.
+            args.push_back("--root");
+            setup.env.push_back("XSCREENSAVER_WINDOW=" + hex);
+            break;
+    }
+    child_ = std::make_unique<testing::Child>(args, setup);
+
+    struct Size {
+        int w, h;
+        Box picture;
+    };
+    const std::vector<Size> sizes =
+        root ? std::vector<Size>{{1280, 1024, {0, 32, 1280, 960}}}
+             : std::vector<Size>{{640, 480, {0, 0, 640, 480}},
+                                 {1280, 1000, {0, 20, 1280, 960}},
+                                 {1000, 480, {180, 0, 640, 480}}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        if (!root) client_->resize(target, size.w, size.h);
+        ASSERT_EQ(waitForPicture(*client_, target, size.picture), "") << child_->err();
+    }
+    // The animation goes on by itself.
+    const auto first = client_->shot(target);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(testing::waitUntil([&] { return !(client_->shot(target) == first); }, 2s));
+    EXPECT_TRUE(client_->canGrab()) << "the demo holds the keyboard or the pointer";
+    EXPECT_EQ(client_->topLevels(), windows) << "the demo made a window of its own";
+
+    kill(child_->pid(), SIGTERM);
+    EXPECT_EQ(child_->waitExit(2s), 0) << child_->err();
+    EXPECT_EQ(child_->err(), "");
+    EXPECT_TRUE(client_->exists(target));
+    testing::DecodedGif gif;
+    std::string why;
+    EXPECT_TRUE(testing::decodeGifFile(path("r.gif"), gif, why)) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Handed, GivenWindow,
+                         ::testing::Values(GivenCase{"WindowIdInHex", Handed::hex},
+                                           GivenCase{"WindowIdInDecimal", Handed::decimal},
+                                           GivenCase{"ScreenSaverDaemonsWindow", Handed::environment},
+                                           GivenCase{"RootWindow", Handed::root},
+                                           GivenCase{"RootUnderTheDaemon", Handed::rootUnderDaemon}),
+                         [](const auto& info) { return info.param.name; });
+
+// Its owner may take the window away before it stops the demo: that ends the run, whole.
+TEST_F(WindowRun, AGivenWindowDestroyedEndsTheRun) {
+    const unsigned long target = client_->makeWindow(640, 480, kBackground);
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--window-id", hexId(target), "--record", "r.gif"},
+        onDisplay());
+    ASSERT_EQ(waitForPicture(*client_, target, {0, 0, 640, 480}), "") << child_->err();
+    client_->destroy(target);
+    EXPECT_EQ(child_->waitExit(2s), 0) << child_->err();
+    EXPECT_EQ(child_->err(), "");
+    testing::DecodedGif gif;
+    std::string why;
+    EXPECT_TRUE(testing::decodeGifFile(path("r.gif"), gif, why)) << why;
+}
+
+TEST_F(WindowRun, AWindowThatIsNotThereIsNamed) {
+    testing::Child child({testing::programPath(), "--window-id", "0x1fffff0"}, onDisplay());
+    EXPECT_EQ(child.waitExit(10s), 1);
+    EXPECT_EQ(child.out(), "This program requires EGA or VGA graphics\n");
+    EXPECT_EQ(child.err(),
+              "demo3d: graphics could not start: cannot draw into X window 0x1fffff0: there is no such window\n");
+}
+
+// A screensaver in its own window: the whole screen, until a key, a click or
+// the pointer gone further than 8 pixels; a nudge of the desk does not end it.
+TEST_F(WindowRun, ScreensaverEndsOnInputButNotOnANudge) {
+    if (!testing::installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
+    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
+    ASSERT_TRUE(testing::waitUntil([&] { return client_->windowManagerRunning(); }, 5s));
+    struct Case {
+        std::string name;
+        std::vector<std::string> xdotool;  // empty: a key
+    } cases[] = {
+        {"pointer 9 across", {"mousemove", "209", "200"}},
+        {"pointer 6 and 6", {"mousemove", "206", "206"}},
+        {"click", {"click", "1"}},
+        {"lone shift key", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(xdotool(x_->display(), {"mousemove", "200", "200"}));
+        child_ = std::make_unique<testing::Child>(
+            std::vector<std::string>{testing::programPath(), "--backend", "window", "--screensaver", "--seed", "4660"},
+            onDisplay());
+        window_ = client_->findWindow("demo3d", 10s);
+        ASSERT_NE(window_, 0u) << child_->err();
+        ASSERT_TRUE(testing::waitUntil([&] {
+            auto s = client_->shot(window_);
+            return s && s->w == 1280 && s->h == 1024;
+        }, 5s)) << "not fullscreen";
+        for (const auto& nudge : {std::vector<std::string>{"201", "200"}, {"200", "208"}, {"200", "200"}})
+            ASSERT_TRUE(xdotool(x_->display(), {"mousemove", nudge[0], nudge[1]}));
+        EXPECT_FALSE(child_->waitExit(500ms)) << "ended on a nudge";
+        if (c.xdotool.empty()) {
+            ASSERT_TRUE(client_->key(window_, x_->display(), "Shift_L"));
+        } else {
+            ASSERT_TRUE(xdotool(x_->display(), c.xdotool));
+        }
+        EXPECT_EQ(child_->waitExit(3s), 0) << child_->err();
+        EXPECT_EQ(child_->err(), "");
+        child_.reset();
+    }
+}
+
 // Without a display SDL settles for a driver that shows nothing: that is no window.
 TEST(WindowStart, FailsWithTheStartupMessageWhereThereIsNoDisplay) {
     struct Case {
@@ -282,6 +469,42 @@ TEST(WindowStart, FailsWithTheStartupMessageWhereThereIsNoDisplay) {
         EXPECT_EQ(child.waitExit(10s), 1);
         EXPECT_EQ(child.out(), "This program requires EGA or VGA graphics\n");
         EXPECT_NE(child.err().find("no display"), std::string::npos) << child.err();
+    }
+}
+
+// A window that cannot be one is bad input, found before anything starts; a
+// daemon's window is for the window backend alone.
+TEST(WindowStart, WindowsThatCannotBeNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string env;
+        int status;
+        std::string says;
+    } cases[] = {
+        {{"--window-id", "zz"}, "", 2, "--window-id needs an X window id (0x... or decimal), not 'zz'"},
+        {{"--window-id", "0x"}, "", 2, "not '0x'"},
+        {{"--window-id", "-5"}, "", 2, "not '-5'"},
+        {{"--window-id", "0"}, "", 2, "not '0'"},
+        {{"--window-id", "0x20000000"}, "", 2, "not '0x20000000'"},
+        {{"--window-id", "12 "}, "", 2, "not '12 '"},
+        {{"--window-id", "5", "--root"}, "", 2, "--window-id and --root name two windows"},
+        {{"--root", "--backend", "headless"}, "", 2, "--root draws in a window, not in the headless backend"},
+        {{"--backend", "terminal", "--window-id", "5"}, "", 2, "--window-id draws in a window, not in the terminal"},
+        {{}, "XSCREENSAVER_WINDOW=0xzz", 2, "XSCREENSAVER_WINDOW needs an X window id (0x... or decimal), not '0xzz'"},
+        {{"--backend", "headless", "--frames", "1"}, "XSCREENSAVER_WINDOW=0xzz", 0, ""},
+        {{"--window-id", "0x400001"}, "", 1, "an X window was named, but DISPLAY is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + " " + c.env);
+        testing::ChildSetup setup;
+        if (!c.env.empty()) setup.env = {c.env};
+        const testing::ProgramOutput run = testing::runProgram(c.args, setup, 10s);
+        EXPECT_EQ(run.status, c.status);
+        if (c.says.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        }
     }
 }
 

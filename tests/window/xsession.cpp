@@ -171,10 +171,73 @@ bool XClient::key(unsigned long window, const std::string& display, const std::s
     // No window manager gives the focus here; without it the key goes wherever the pointer is.
     XSetInputFocus(X(dpy_), window, RevertToParent, CurrentTime);
     XSync(X(dpy_), False);
+    return xdotool(display, {"key", name});
+}
+
+unsigned long XClient::makeWindow(int w, int h, std::uint32_t background) {
+    Display* d = X(dpy_);
+    const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w),
+                                              static_cast<unsigned>(h), 0, 0, background);
+    XMapWindow(d, window);
+    XSync(d, False);
+    return window;
+}
+
+void XClient::resize(unsigned long window, int w, int h) {
+    XResizeWindow(X(dpy_), window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSync(X(dpy_), False);
+}
+
+namespace {
+
+bool gone = false;
+int noteGone(Display*, XErrorEvent*) {
+    gone = true;
+    return 0;
+}
+
+}  // namespace
+
+bool XClient::exists(unsigned long window) {
+    Display* d = X(dpy_);
+    gone = false;
+    auto before = XSetErrorHandler(noteGone);
+    XWindowAttributes a;
+    const bool there = XGetWindowAttributes(d, window, &a) != 0;
+    XSync(d, False);
+    XSetErrorHandler(before);
+    return there && !gone;
+}
+
+std::vector<unsigned long> XClient::topLevels() {
+    Display* d = X(dpy_);
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    std::vector<unsigned long> found;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) found.assign(children, children + n);
+    if (children) XFree(children);
+    return found;
+}
+
+bool XClient::canGrab() {
+    Display* d = X(dpy_);
+    const Window root = DefaultRootWindow(d);
+    const bool keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                      CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(d, CurrentTime);
+    XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return keyboard && pointer;
+}
+
+bool xdotool(const std::string& display, const std::vector<std::string>& args) {
     testing::ChildSetup setup;
     setup.env = {"DISPLAY=" + display};
-    testing::Child xdotool({"xdotool", "key", name}, setup);
-    auto status = xdotool.waitExit(std::chrono::seconds(5));
+    std::vector<std::string> line{"xdotool"};
+    line.insert(line.end(), args.begin(), args.end());
+    testing::Child child(line, setup);
+    auto status = child.waitExit(std::chrono::seconds(5));
     return status && *status == 0;
 }
 

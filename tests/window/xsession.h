@@ -1,5 +1,6 @@
 // A private X server for one test, and what a user does to a window on it:
-// look at it, type a key, close it.
+// look at it, type a key, move the pointer, close it; and a plain window of
+// the test's own, as a screen-saver daemon makes one for its hacks.
 #pragma once
 
 #include <sys/types.h>
@@ -61,8 +62,21 @@ public:
     // Focus to the window, then a real key press through xdotool.
     bool key(unsigned long window, const std::string& display, const std::string& name);
 
+    // A plain top-level window, mapped, its background a colour the demo never draws.
+    unsigned long makeWindow(int w, int h, std::uint32_t background);
+    void resize(unsigned long window, int w, int h);
+    bool exists(unsigned long window);
+    // The windows right under the root, its own among them.
+    std::vector<unsigned long> topLevels();
+    // Whether this client could grab the keyboard and the pointer (let go at once):
+    // not while another client holds them.
+    bool canGrab();
+
 private:
     void* dpy_ = nullptr;
 };
+
+// xdotool with these arguments on `display`: a pointer move, a click. Whether it did it.
+bool xdotool(const std::string& display, const std::vector<std::string>& args);
 
 }  // namespace demo3d::windowtest

@@ -55,6 +55,9 @@ bool encode(Encoding& e, const Framebuffer& screen) {
         palette[i].blue = static_cast<png_byte>(kPalette[i]);
     }
     png_set_PLTE(png, info, palette, 16);
+    // An EGA screen was shown at 4:3, its pixels taller than wide: 48 across
+    // to 35 down says so to viewers that honour it.
+    if (screen.width() == 640 && screen.height() == 350) png_set_pHYs(png, info, 48, 35, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     for (int y = 0; y < screen.height(); ++y) {
         png_write_row(png, screen.pixels().data() + static_cast<std::size_t>(y) * screen.width());

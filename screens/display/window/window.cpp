@@ -3,15 +3,19 @@
 #include "screens/display/window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,24 +56,88 @@ bool isSet(const char* name) {
 using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
 XErrorHandlerFn previousXHandler = nullptr;
 volatile bool windowGone = false;
+// A window we were given: only errors about it are its end. SDL asks about
+// its parent, which the root window has none of.
+volatile XID givenWindow = 0;
 
 int onXError(Display* display, XErrorEvent* e) {
     if (e->error_code == BadWindow || e->error_code == BadDrawable) {
-        windowGone = true;
+        if (givenWindow == 0 || e->resourceid == givenWindow) windowGone = true;
         return 0;
     }
     return previousXHandler ? previousXHandler(display, e) : 0;
 }
 
-// SDL loads libX11 itself; its handler is set through the library it loaded.
-void catchXErrors() {
-    windowGone = false;
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11) return;
-    using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) previousXHandler = set(onXError);
-    dlclose(x11);
+// The few Xlib calls made here, from the library SDL loaded: the program
+// itself does not link it.
+struct Xlib {
+    XErrorHandlerFn (*setErrorHandler)(XErrorHandlerFn) = nullptr;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+    int (*selectInput)(Display*, Window, long) = nullptr;
+    Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
+    bool loaded() const { return setErrorHandler && openDisplay && closeDisplay && getWindowAttributes && selectInput; }
+};
+
+Xlib loadXlib() {
+    Xlib x;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return x;
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+    };
+    find(x.setErrorHandler, "XSetErrorHandler");
+    find(x.openDisplay, "XOpenDisplay");
+    find(x.closeDisplay, "XCloseDisplay");
+    find(x.getWindowAttributes, "XGetWindowAttributes");
+    find(x.selectInput, "XSelectInput");
+    find(x.queryPointer, "XQueryPointer");
+    // SDL keeps it loaded as long as the video subsystem is up.
+    dlclose(lib);
+    return x;
 }
+
+// SDL loads libX11 itself; its handler is set through the library it loaded.
+void catchXErrors(const Xlib& x, XID given) {
+    windowGone = false;
+    givenWindow = given;
+    if (x.setErrorHandler) previousXHandler = x.setErrorHandler(onXError);
+}
+
+// The owner of a window we were given stops us with SIGTERM (as the X
+// screen-saver daemon does its hacks): there that is the run's normal end,
+// with status 0, not a signal that cut it short.
+volatile std::sig_atomic_t terminated = 0;
+struct sigaction beforeTerm {};
+bool termTaken = false;
+
+void onTerm(int) { terminated = 1; }
+
+void takeTerm() {
+    struct sigaction now {};
+    // Ignored from the start (nohup) stays ignored.
+    if (sigaction(SIGTERM, nullptr, &now) != 0 || (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)) return;
+    struct sigaction sa {};
+    sa.sa_handler = onTerm;
+    sigemptyset(&sa.sa_mask);
+    terminated = 0;
+    termTaken = sigaction(SIGTERM, &sa, &beforeTerm) == 0;
+}
+
+void giveTermBack() {
+    if (termTaken) sigaction(SIGTERM, &beforeTerm, nullptr);
+    termTaken = false;
+}
+
+std::string hexId(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// A screensaver in its own window ends when the pointer has gone further than this.
+constexpr int kPointerSlack = 8;
 
 class WindowBackend : public Backend {
 public:
@@ -85,6 +153,14 @@ public:
     void close() override;
 
 private:
+    // Drawing into a window of another program's (or the root window): it is
+    // not ours to size, show, or take input from.
+    bool given() const { return settings_.windowId != 0 || settings_.rootWindow; }
+    bool openGiven(const Xlib& x, std::string& why);
+    bool openOwn(std::string& why);
+    void watchPointer();
+    bool pointerAt(int& x, int& y);
+    bool pointerMoved();
     bool makeTexture(int nearest);
     void upload();
     void writeRows(const std::uint8_t* screen, int first, int end);
@@ -110,6 +186,12 @@ private:
     bool shownValid_ = false;
     const Framebuffer* last_ = nullptr;
     bool redraw_ = false;
+    // A screensaver in its own window: where the pointer was at the start.
+    bool endOnInput_ = false;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    Xlib xlib_;
+    Display* xDisplay_ = nullptr;  // SDL's connection, where it is X11
 };
 
 bool WindowBackend::open(std::string& why) {
@@ -121,8 +203,9 @@ bool WindowBackend::open(std::string& why) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only the display server that is named: trying the others would have
-    // their libraries complain on stderr when it refuses.
-    const bool x11Only = isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+    // their libraries complain on stderr when it refuses. A window given by
+    // its id is an X window.
+    const bool x11Only = isSet("DISPLAY") && (given() || !isSet("WAYLAND_DISPLAY"));
     if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!isSet("DISPLAY") && isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -140,16 +223,13 @@ bool WindowBackend::open(std::string& why) {
         why = std::string("no display: SDL found only its \"") + (driver ? driver : "?") + "\" video driver";
         return false;
     }
-
-    const Size shape = shownShape(screen_, settings_.squarePixels);
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (std::string_view(driver) == "x11") catchXErrors();
-    window_ = SDL_CreateWindow("demo3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shape.w, shape.h, flags);
-    if (!window_) {
-        why = std::string("cannot open a window: ") + SDL_GetError();
+    const bool x11 = std::string_view(driver) == "x11";
+    if (given() && !x11) {
+        why = std::string("an X window was named, but SDL shows on \"") + driver + "\"";
         return false;
     }
+    if (!(given() ? openGiven(x11 ? loadXlib() : Xlib{}, why) : openOwn(why))) return false;
+
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) {
         why = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -161,7 +241,8 @@ bool WindowBackend::open(std::string& why) {
         return false;
     }
 
-    if (!settings_.fullscreen) {
+    if (!given() && !settings_.fullscreen) {
+        const Size shape = shownShape(screen_, settings_.squarePixels);
         // Renderer pixels per window unit: above 1 on HiDPI screens.
         int ww = 1, wh = 1, ow = 1, oh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
@@ -178,10 +259,96 @@ bool WindowBackend::open(std::string& why) {
                           static_cast<int>(shape.h * scale / density + 0.5));
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    if (!given()) {
+        if (settings_.screensaver) watchPointer();
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
     draw();
     return true;
+}
+
+bool WindowBackend::openOwn(std::string& why) {
+    // A screensaver covers the screen.
+    if (settings_.screensaver) settings_.fullscreen = true;
+    const Size shape = shownShape(screen_, settings_.squarePixels);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") catchXErrors(loadXlib(), 0);
+    window_ = SDL_CreateWindow("demo3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shape.w, shape.h, flags);
+    if (!window_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool WindowBackend::openGiven(const Xlib& x, std::string& why) {
+    if (!x.loaded()) {
+        why = "cannot reach the X library SDL uses";
+        return false;
+    }
+    XID id = settings_.windowId;
+    if (settings_.rootWindow) {
+        Display* d = x.openDisplay(nullptr);
+        if (!d) {
+            why = std::string("cannot open display ") + std::getenv("DISPLAY");
+            return false;
+        }
+        id = DefaultRootWindow(d);
+        x.closeDisplay(d);
+    }
+    catchXErrors(x, id);
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
+    // SDL asks the server about the window at once: one that is not there is an error by now.
+    if (!window_ || windowGone) {
+        const std::string reason = windowGone ? "there is no such window" : SDL_GetError();
+        why = "cannot draw into X window " + hexId(id) + ": " + reason;
+        return false;
+    }
+    // SDL listens to nothing on a window it did not make: its size and its
+    // exposures are asked for here, beside what this connection hears already.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a{};
+        if (x.getWindowAttributes(info.info.x11.display, id, &a)) {
+            x.selectInput(info.info.x11.display, id, a.your_event_mask | StructureNotifyMask | ExposureMask);
+        }
+    }
+    takeTerm();
+    return true;
+}
+
+void WindowBackend::watchPointer() {
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xlib_ = loadXlib();
+        xDisplay_ = info.info.x11.display;
+    }
+    endOnInput_ = pointerAt(pointerX_, pointerY_);
+}
+
+// Asked of the X server each time: SDL renews its own answer only on device
+// motion, not when another program warps the pointer.
+bool WindowBackend::pointerAt(int& x, int& y) {
+    if (xDisplay_ && xlib_.queryPointer) {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned mask = 0;
+        return xlib_.queryPointer(xDisplay_, DefaultRootWindow(xDisplay_), &root, &child, &x, &y, &wx, &wy, &mask);
+    }
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}
+
+bool WindowBackend::pointerMoved() {
+    int x = pointerX_, y = pointerY_;
+    if (!pointerAt(x, y)) return false;
+    const long dx = x - pointerX_, dy = y - pointerY_;
+    return dx * dx + dy * dy > kPointerSlack * kPointerSlack;
 }
 
 bool WindowBackend::makeTexture(int nearest) {
@@ -264,6 +431,8 @@ void WindowBackend::present(const Framebuffer& screen) {
 }
 
 void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
+    // A screensaver ends on any input at all, a lone shift key or a click too.
+    if (endOnInput_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN)) throw HostStop{0, ""};
     switch (e.type) {
         case SDL_QUIT:
             throw HostStop{0, ""};
@@ -306,7 +475,8 @@ void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
 void WindowBackend::pump(KeyQueue& keys) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, keys);
-    if (windowGone) throw HostStop{0, ""};
+    if (windowGone || terminated) throw HostStop{0, ""};
+    if (endOnInput_ && pointerMoved()) throw HostStop{0, ""};
     if (redraw_) draw();
 }
 
@@ -316,6 +486,12 @@ void WindowBackend::poll(KeyQueue& keys) {
 
 void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     if (!renderer_) return;
+    // No key can reach a window we were given: a wait for one would never end.
+    if (untilKey && given()) {
+        pump(keys);
+        keys.push(' ');
+        return;
+    }
     for (;;) {
         pump(keys);
         if (untilKey && !keys.empty()) return;
@@ -339,6 +515,9 @@ void WindowBackend::close() {
     SDL_Renderer* renderer = std::exchange(renderer_, nullptr);
     SDL_Window* window = std::exchange(window_, nullptr);
     const bool sdlUp = std::exchange(sdlUp_, false);
+    endOnInput_ = false;
+    xDisplay_ = nullptr;
+    giveTermBack();
     // Destroyed from outside: freeing it would be another X error, reported
     // after SDL has put Xlib's fatal handler back. The process is ending.
     if (windowGone) return;
@@ -353,9 +532,13 @@ void WindowBackend::close() {
 
 // Without a display server SDL would only probe (and have its libraries
 // complain on stderr) before falling back to an off-screen driver.
-bool canStartWindow(const HostSettings& /*settings*/, std::string& why) {
+bool canStartWindow(const HostSettings& settings, std::string& why) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((settings.windowId != 0 || settings.rootWindow) && (!x11 || !*x11)) {
+        why = "no display: an X window was named, but DISPLAY is not set";
+        return false;
+    }
     if ((!x11 || !*x11) && (!wayland || !*wayland)) {
         why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;

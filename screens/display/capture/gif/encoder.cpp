@@ -123,6 +123,8 @@ GifEncoder::GifEncoder(int width, int height, Sink sink, Frames frames)
         fail("cannot make the colour table");
         return;
     }
+    // An EGA screen was shown at 4:3: pixels (32 + 15) / 64 as wide as tall.
+    if (width == 640 && height == 350) gif_->AspectByte = 32;
     const int put = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
     GifFreeMapObject(map);
     if (put != GIF_OK) {
