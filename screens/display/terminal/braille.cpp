@@ -44,20 +44,8 @@ void BrailleBuilder::build(const std::uint8_t* pixels, int w, int h, const Layou
             const int y0 = rows_.begin[4 * r + dr], y1 = rows_.end[4 * r + dr];
             // Most of the screen is black: or the slice's rows together first
             // (this vectorises) and look at single dots only where it is lit.
-            std::copy_n(pixels + static_cast<std::size_t>(y0) * w, w, colOr_.begin());
+            orRows(pixels, w, y0, y1, colOr_.data());
             bool lit = false;
-            for (int y = y0 + 1; y < y1; ++y) {
-                const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * w;
-                int x = 0;
-                for (; x + 8 <= w; x += 8) {
-                    std::uint64_t a, b;
-                    std::memcpy(&a, &colOr_[x], 8);
-                    std::memcpy(&b, row + x, 8);
-                    a |= b;
-                    std::memcpy(&colOr_[x], &a, 8);
-                }
-                for (; x < w; ++x) colOr_[x] |= row[x];
-            }
             for (int x = 0; x + 8 <= w && !lit; x += 8) {
                 std::uint64_t a;
                 std::memcpy(&a, &colOr_[x], 8);

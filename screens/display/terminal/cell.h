@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace demo3d::display::term {
 
@@ -29,5 +30,24 @@ Layout fitPicture(int cols, int rows, double cellAspect);
 // Of the counts of pixels by colour, the lit colour with the fewest (ties go
 // to the brighter one); 0 when nothing is lit.
 std::uint8_t rarestLit(const std::array<int, 16>& count);
+
+// Rows y0 to y1 (at least y0) of a w-wide screen or'ed together into `out`:
+// most of the screen is black, so the cells look at single pixels only where
+// a band is lit. Eight bytes at a time, which vectorises.
+inline void orRows(const std::uint8_t* pixels, int w, int y0, int y1, std::uint8_t* out) {
+    std::memcpy(out, pixels + static_cast<std::size_t>(y0) * w, static_cast<std::size_t>(w));
+    for (int y = y0 + 1; y < y1; ++y) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * w;
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, out + x, 8);
+            std::memcpy(&b, row + x, 8);
+            a |= b;
+            std::memcpy(out + x, &a, 8);
+        }
+        for (; x < w; ++x) out[x] |= row[x];
+    }
+}
 
 }  // namespace demo3d::display::term

@@ -156,19 +156,7 @@ void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
         const int y0 = rowStart_[sy], y1 = std::max(rowStart_[sy + 1], y0 + 1);
         // Most of the screen is black: or the band's rows together first (this
         // vectorises) and count only where something is lit.
-        std::copy_n(pixels + static_cast<std::size_t>(y0) * w, w, colOr_.begin());
-        for (int y = y0 + 1; y < y1; ++y) {
-            const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * w;
-            int x = 0;
-            for (; x + 8 <= w; x += 8) {
-                std::uint64_t a, b;
-                std::memcpy(&a, &colOr_[x], 8);
-                std::memcpy(&b, row + x, 8);
-                a |= b;
-                std::memcpy(&colOr_[x], &a, 8);
-            }
-            for (; x < w; ++x) colOr_[x] |= row[x];
-        }
+        orRows(pixels, w, y0, y1, colOr_.data());
         for (int sx = 0; sx < subW; ++sx) {
             const int x0 = colStart_[sx], x1 = std::max(colStart_[sx + 1], x0 + 1);
             std::uint8_t any = 0;
