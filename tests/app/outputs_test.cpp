@@ -98,12 +98,19 @@ TEST(OutputFaults, AFolderMadeReadOnlyMidRunLeavesNoTemporaryFile) {
     fs::create_directory(dir);
     ChildSetup setup;
     setup.dir = dir;
-    // Root writes into any folder: the run is a user's.
+    std::string program = programPath();
+    // Root writes into any folder: the run is a user's, with a copy of the
+    // program that user can reach (the build may lie in a folder only root can).
     if (::geteuid() == 0) {
         setup.user = 65534;
         ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        ::chmod(top.path().c_str(), 0755);
+        program = top.file("demo3d");
+        fs::copy_file(programPath(), program);
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
     }
-    Child child(words(programPath() + " --backend headless --seed 4660 --frames 1000000000 --record x.gif"), setup);
+    Child child(words(program + " --backend headless --seed 4660 --frames 1000000000 --record x.gif"), setup);
     ASSERT_TRUE(waitUntil([&] { return largestOpenFile(child.pid(), dir) > 100'000; }, 30s)) << child.err();
     ::chmod(dir.c_str(), 0555);
     child.signal(SIGTERM);
