@@ -1,12 +1,10 @@
-#include "app/options.h"
-
-#include <CLI/CLI.hpp>
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/optiontable.h"
 #include "scene/state.h"
 
 namespace demo3d {
@@ -81,103 +79,105 @@ std::string backendHelp() {
 
 }  // namespace
 
-OptionsResult parseOptions(int argc, const char* const* argv) {
-    OptionsResult result;
-    Options& o = result.options;
-
-    CLI::App app{"demo3d: three-dimensional wireframe objects in flight, with a star field.", "demo3d"};
-    app.set_version_flag("-V,--version", std::string("demo3d ") + DEMO3D_VERSION);
-    app.get_formatter()->column_width(30);
-    app.footer(backendHelp() +
-               "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
-               "\nAs a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
-               "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
-               "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n\n"
-               "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-               "3 an output file could not be written, 128+N ended by signal N.");
-
+std::vector<OptionSpec> optionSpecs() {
     std::vector<std::string> backends = {"auto"};
     for (const display::BackendType* type : display::backendTypes()) backends.emplace_back(type->name);
-    std::string seed, frames, pageHold, delay, objects;
-    bool noPages = false;
-    std::string termGraphics = "auto";
-    std::string scale;
-    app.add_option("--backend", o.host.backend, "Where to show the demo; auto (the default) tries " + automaticOrder())
-        ->check(CLI::IsMember(backends));
-    app.add_option("--seed", seed, "Start the random numbers from S (0 to 65535) instead of the clock")
-        ->type_name("S");
-    app.add_option("--frames", frames, "End the animation after frame N (headless: 400)")->type_name("N");
-    app.add_flag("--ega", o.host.ega, "Be an EGA display: 640x350 instead of 640x480");
-    app.add_flag("--no-pages", noPages, "Skip the title page and the closing page");
-    app.add_option("--delay", delay, "Milliseconds to wait at the end of each frame (0 to 1000, default 25)")
-        ->type_name("MS");
-    app.add_option("--objects", objects,
-                   "How many objects fly (1 to " + std::to_string(kObjectSlots) + ", default " +
-                       std::to_string(kFlyingObjects) + ")")
-        ->type_name("N");
-    app.add_flag("--fps", o.host.fps, "Show the frames per second in the top-right corner");
-    app.add_option("--term-graphics", termGraphics, "Terminal pictures: auto, braille, symbols, sixel or kitty")
-        ->check(CLI::IsMember({"auto", "braille", "symbols", "sixel", "kitty"}));
-    app.add_option("--scale", scale, "Window: integer scale factor (default: the largest that fits)")
-        ->type_name("N");
-    app.add_flag("--fullscreen", o.host.fullscreen, "Window: fill the screen, keeping the picture's shape");
-    app.add_flag("--square-pixels", o.host.squarePixels, "Window: show 640x350 with square pixels, not at 4:3");
-    std::string windowId;
-    app.add_option("--window-id", windowId, "Window: draw into this X window (0x... or decimal) until stopped")
-        ->type_name("ID");
-    app.add_flag("--root", o.host.rootWindow, "Window: draw on the root window (the desktop) until stopped");
-    app.add_flag("--screensaver", o.host.screensaver, "No pages; in its own window fullscreen, ended by any input");
-    const auto outputs = display::outputTypes();
-    std::vector<std::vector<std::string>> outputValues(outputs.size());
-    std::vector<std::string> outputValue(outputs.size());
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const display::OutputType& type = *outputs[i];
-        if (type.repeatable) {
-            app.add_option(type.option, outputValues[i], type.help)->type_name(type.valueName)->allow_extra_args(false);
-        } else {
-            app.add_option(type.option, outputValue[i], type.help)->type_name(type.valueName);
-        }
+    auto value = [](std::string name, std::string valueName, std::string help) {
+        return OptionSpec{std::move(name), std::move(valueName), std::move(help), {}, true, false};
+    };
+    auto flag = [](std::string name, std::string help) {
+        return OptionSpec{std::move(name), "", std::move(help), {}, false, false};
+    };
+    auto choice = [](std::string name, std::vector<std::string> choices, std::string help) {
+        return OptionSpec{std::move(name), "", std::move(help), std::move(choices), true, false};
+    };
+    std::vector<OptionSpec> specs = {
+        choice("--backend", backends, "Where to show the demo; auto (the default) tries " + automaticOrder()),
+        value("--seed", "S", "Start the random numbers from S (0 to 65535) instead of the clock"),
+        value("--frames", "N", "End the animation after frame N (headless: 400)"),
+        flag("--ega", "Be an EGA display: 640x350 instead of 640x480"),
+        flag("--no-pages", "Skip the title page and the closing page"),
+        value("--delay", "MS", "Milliseconds to wait at the end of each frame (0 to 1000, default 25)"),
+        value("--objects", "N",
+              "How many objects fly (1 to " + std::to_string(kObjectSlots) + ", default " +
+                  std::to_string(kFlyingObjects) + ")"),
+        flag("--fps", "Show the frames per second in the top-right corner"),
+        choice("--term-graphics", {"auto", "braille", "symbols", "sixel", "kitty"},
+               "Terminal pictures: auto, braille, symbols, sixel or kitty"),
+        value("--scale", "N", "Window: integer scale factor (default: the largest that fits)"),
+        flag("--fullscreen", "Window: fill the screen, keeping the picture's shape"),
+        flag("--square-pixels", "Window: show 640x350 with square pixels, not at 4:3"),
+        value("--window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped"),
+        flag("--root", "Window: draw on the root window (the desktop) until stopped"),
+        flag("--screensaver", "No pages; in its own window fullscreen, ended by any input"),
+    };
+    for (const display::OutputType* type : display::outputTypes()) {
+        specs.push_back(value(type->option, type->valueName, type->help));
+        specs.back().repeatable = type->repeatable;
     }
-    app.add_option("--page-hold", pageHold, "Headless recording: seconds each page is shown (0 to 60, default 3)")
-        ->type_name("SECONDS");
+    specs.push_back(
+        value("--page-hold", "SECONDS", "Headless recording: seconds each page is shown (0 to 60, default 3)"));
+    return specs;
+}
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        result.outcome = OptionsResult::Outcome::exitOk;
-        result.message = app.help();
-        return result;
-    } catch (const CLI::CallForVersion&) {
-        result.outcome = OptionsResult::Outcome::exitOk;
-        result.message = std::string("demo3d ") + DEMO3D_VERSION + "\n";
-        return result;
-    } catch (const CLI::ParseError& e) {
-        result.outcome = OptionsResult::Outcome::badInput;
-        // The parser's own words name the option; the way on is the help.
-        result.message = std::string(e.what()) + "; try 'demo3d --help'";
-        return result;
-    }
+std::string helpTitle() { return "demo3d: three-dimensional wireframe objects in flight, with a star field."; }
 
+std::string helpFooter() {
+    return backendHelp() +
+           "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
+           "\nAs a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
+           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
+           "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n\n"
+           "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
+           "3 an output file could not be written, 128+N ended by signal N.";
+}
+
+std::string versionText() { return std::string("demo3d ") + DEMO3D_VERSION + "\n"; }
+
+OptionsResult badCommandLine(const std::string& what) {
+    OptionsResult result;
+    result.outcome = OptionsResult::Outcome::badInput;
+    result.message = what + "; try 'demo3d --help'";
+    return result;
+}
+
+OptionsResult checkOptions(const GivenOptions& given) {
+    OptionsResult result;
+    Options& o = result.options;
     auto fail = [&](std::string message) {
         result.outcome = OptionsResult::Outcome::badInput;
         result.message = std::move(message);
         return std::move(result);
     };
+    auto has = [&](const char* name) { return given.count(name) > 0; };
+    // The last value given (a single option is given at most once).
+    auto text = [&](const std::string& name, std::string otherwise = "") {
+        const auto it = given.find(name);
+        return it == given.end() || it->second.empty() ? otherwise : it->second.back();
+    };
 
-    o.host.termGraphics = termGraphics;
+    o.host.backend = text("--backend", "auto");
+    o.host.termGraphics = text("--term-graphics", "auto");
+    o.host.ega = has("--ega");
+    o.host.fps = has("--fps");
+    o.host.fullscreen = has("--fullscreen");
+    o.host.squarePixels = has("--square-pixels");
+    o.host.rootWindow = has("--root");
+    o.host.screensaver = has("--screensaver");
+
     // The window to draw into: named here, else the one the X screen-saver
     // daemon hands its hacks in the environment. Under the daemon that window
     // is the root a hack run with --root means.
-    const bool named = app.count("--window-id") > 0;
+    const bool named = has("--window-id");
     const char* handed = std::getenv("XSCREENSAVER_WINDOW");
     const bool takeHanded = handed && *handed && (o.host.backend == "auto" || o.host.backend == "window");
     if (named && o.host.rootWindow) return fail("--window-id and --root name two windows");
     if (named || takeHanded) {
         o.host.rootWindow = false;
-        const std::string text = named ? windowId : handed;
-        if (!parseWindowId(text, o.host.windowId)) {
+        const std::string id = named ? text("--window-id") : handed;
+        if (!parseWindowId(id, o.host.windowId)) {
             return fail(std::string(named ? "--window-id" : "XSCREENSAVER_WINDOW") +
-                        " needs an X window id (0x... or decimal), not '" + text + "'");
+                        " needs an X window id (0x... or decimal), not '" + id + "'");
         }
     }
     if (o.host.windowId != 0 || o.host.rootWindow) {
@@ -191,36 +191,42 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     const bool virtualClock = chosen && chosen->virtualClock;
 
     long value = 0;
-    if (app.count("--seed")) {
+    if (has("--seed")) {
+        const std::string seed = text("--seed");
         if (auto e = numberError("--seed", seed, 0, 65535); !e.empty()) return fail(e);
         parseWhole(seed, value);
         o.seed = static_cast<std::uint16_t>(value);
     }
-    if (app.count("--frames")) {
+    if (has("--frames")) {
+        const std::string frames = text("--frames");
         if (auto e = numberError("--frames", frames, 1, 1000000000); !e.empty()) return fail(e);
         parseWhole(frames, o.frames);
     } else if (virtualClock) {
         o.frames = 400;  // nobody is there to press a key
     }
-    if (app.count("--scale")) {
+    if (has("--scale")) {
+        const std::string scale = text("--scale");
         if (auto e = numberError("--scale", scale, 1, 16); !e.empty()) return fail(e);
         parseWhole(scale, value);
         o.host.scale = static_cast<int>(value);
     }
-    if (app.count("--delay")) {
+    if (has("--delay")) {
+        const std::string delay = text("--delay");
         if (auto e = numberError("--delay", delay, 0, 1000); !e.empty()) return fail(e);
         parseWhole(delay, value);
         o.run.delay = static_cast<unsigned>(value);
     }
-    if (app.count("--objects")) {
+    if (has("--objects")) {
+        const std::string objects = text("--objects");
         if (auto e = numberError("--objects", objects, 1, kObjectSlots); !e.empty()) return fail(e);
         parseWhole(objects, value);
         o.run.objects = static_cast<int>(value);
     }
     // No key can reach a window the program was given; a screensaver has no pages.
-    o.run.pages = !noPages && !o.host.screensaver && o.host.windowId == 0 && !o.host.rootWindow;
+    o.run.pages = !has("--no-pages") && !o.host.screensaver && o.host.windowId == 0 && !o.host.rootWindow;
     double hold = 3;
-    if (app.count("--page-hold")) {
+    if (has("--page-hold")) {
+        const std::string pageHold = text("--page-hold");
         if (!parseSeconds(pageHold, hold) || hold > 60) {
             return fail("--page-hold needs seconds from 0 to 60, not '" + pageHold + "'");
         }
@@ -230,11 +236,12 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     display::RunPlan plan;
     plan.frames = o.frames;
     if (virtualClock) plan.pageHold = std::chrono::duration_cast<display::Time>(std::chrono::duration<double>(hold));
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (!outputs[i]->repeatable && app.count(outputs[i]->option)) outputValues[i] = {outputValue[i]};
-        if (outputValues[i].empty()) continue;
-        if (!o.run.pages && outputs[i]->option == std::string_view("--capture")) {
-            for (const std::string& v : outputValues[i]) {
+    for (const display::OutputType* type : display::outputTypes()) {
+        const auto it = given.find(type->option);
+        if (it == given.end() || it->second.empty()) continue;
+        const std::vector<std::string>& values = it->second;
+        if (!o.run.pages && type->option == std::string_view("--capture")) {
+            for (const std::string& v : values) {
                 const std::string when = v.substr(0, v.find('='));
                 if (when == "title" || when == "final") {
                     return fail("--capture " + when + ": there is no " + (when == "title" ? "title" : "closing") +
@@ -243,7 +250,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
             }
         }
         std::string why;
-        auto output = outputs[i]->make(outputValues[i], plan, why);
+        auto output = type->make(values, plan, why);
         if (!output) return fail(why);
         o.outputs.push_back(std::move(output));
     }

@@ -31,6 +31,11 @@ struct OptionsResult {
 // Parses and checks the whole command line; nothing is opened or written.
 OptionsResult parseOptions(int argc, const char* const* argv);
 
+// The same without a parsing library: what parseOptions is where CLI11 is left
+// out. It takes what CLI11 takes but for CLI11's quirks ("--ega=false", an
+// empty "--seed=" taking the next word), and words its own parse errors.
+OptionsResult parsePlainOptions(int argc, const char* const* argv);
+
 // Bad input: an unknown option, a bad number, a bad capture, an unwritable file.
 constexpr int kStatusBadInput = 2;
 

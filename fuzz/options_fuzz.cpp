@@ -1,5 +1,6 @@
 // Fuzzes the command line: the input is argv, its words split at NUL bytes.
-// Every command line must end in a run, a normal exit or bad input with a message.
+// Every command line must end in a run, a normal exit or bad input with a
+// message, with CLI11 and with the small reader alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,18 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
 
     using Outcome = demo3d::OptionsResult::Outcome;
-    const demo3d::OptionsResult result = demo3d::parseOptions(static_cast<int>(words.size()), argv.data());
-    switch (result.outcome) {
-        case Outcome::run:
-            // A run is what main starts: nothing in it may be out of range.
-            if (result.options.frames < 0) std::abort();
-            break;
-        case Outcome::exitOk:
-        case Outcome::badInput:
-            // Help, version, or the one line that says what was wrong.
-            if (result.message.empty()) std::abort();
-            break;
-        default: std::abort();
+    for (auto parse : {demo3d::parseOptions, demo3d::parsePlainOptions}) {
+        const demo3d::OptionsResult result = parse(static_cast<int>(words.size()), argv.data());
+        switch (result.outcome) {
+            case Outcome::run:
+                // A run is what main starts: nothing in it may be out of range.
+                if (result.options.frames < 0) std::abort();
+                break;
+            case Outcome::exitOk:
+            case Outcome::badInput:
+                // Help, version, or the one line that says what was wrong.
+                if (result.message.empty()) std::abort();
+                break;
+            default:
+                std::abort();
+        }
     }
     return 0;
 }

@@ -1,8 +1,11 @@
 // The command line as a user meets it: help, version, bad input, and a start
 // where no graphics can be had.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "screens/display/backend.h"
 #include "tests/support/child.h"
@@ -56,8 +59,8 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
 TEST(CommandLine, HelpAndVersion) {
     const testing::ProgramOutput help = runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--backend", "--seed", "--frames", "--capture", "--ega", "--no-pages", "--delay", "--objects",
-                               "--fps"}) {
+    for (const char* option :
+         {"--backend", "--seed", "--frames", "--capture", "--ega", "--no-pages", "--delay", "--objects", "--fps"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     for (const char* flag : {"--version", "-V"}) {
@@ -87,6 +90,81 @@ TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_TRUE(dir.names().empty());
+}
+
+// The small reader (the browser's, and any build without CLI11) must take the
+// same command lines to the same options as CLI11 does.
+TEST(CommandLine, BothReadersAgree) {
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    using Outcome = OptionsResult::Outcome;
+    struct Case {
+        const char* args;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"", Outcome::run},
+        {"--seed 5 --frames 10", Outcome::run},
+        {"--seed=65535 --frames=1", Outcome::run},
+        {"--ega --fps --no-pages --ega", Outcome::run},
+        {"--backend headless", Outcome::run},
+        {"--backend=terminal --term-graphics braille", Outcome::run},
+        {"--objects 3 --delay 0", Outcome::run},
+        {"--scale 2 --fullscreen --square-pixels", Outcome::run},
+        {"--window-id 0x1e00007", Outcome::run},
+        {"--root", Outcome::run},
+        {"--screensaver", Outcome::run},
+        {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", Outcome::run},
+        {"--help", Outcome::exitOk},
+        {"-V", Outcome::exitOk},
+        {"--seed -1", Outcome::badInput},
+        {"--seed --ega", Outcome::badInput},
+        {"--frames", Outcome::badInput},
+        {"--bogus", Outcome::badInput},
+        {"stray", Outcome::badInput},
+        {"--seed 1 --seed 2", Outcome::badInput},
+        {"--record a.gif --record b.gif", Outcome::badInput},
+        {"--backend pigeon", Outcome::badInput},
+        {"--backend", Outcome::badInput},
+        {"--term-graphics ascii", Outcome::badInput},
+        {"--capture 0=a.png", Outcome::badInput},
+        {"--capture a.png", Outcome::badInput},
+        {"--record a.png --capture title=a.png", Outcome::badInput},
+        {"--window-id 7 --root", Outcome::badInput},
+        {"--root --backend headless", Outcome::badInput},
+        {"--no-pages --capture final=a.png", Outcome::badInput},
+        {"--backend headless --page-hold 60.5", Outcome::badInput},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = testing::words(c.args);
+        words.insert(words.begin(), "demo3d");
+        std::vector<const char*> argv;
+        for (const std::string& w : words) argv.push_back(w.c_str());
+        const OptionsResult a = parseOptions(static_cast<int>(argv.size()), argv.data());
+        const OptionsResult b = parsePlainOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(a.outcome, c.outcome) << c.args << ": " << a.message;
+        EXPECT_EQ(b.outcome, c.outcome) << c.args << ": " << b.message;
+        if (a.outcome != Outcome::run || b.outcome != Outcome::run) {
+            // Past the parse the words are the same; a parse error each words its own way.
+            const bool parseError = a.message.find("try 'demo3d --help'") != std::string::npos;
+            if (c.outcome == Outcome::badInput && !parseError) {
+                EXPECT_EQ(a.message, b.message) << c.args;
+            }
+            continue;
+        }
+        const Options& x = a.options;
+        const Options& y = b.options;
+        EXPECT_EQ(x.seed, y.seed) << c.args;
+        EXPECT_EQ(x.frames, y.frames) << c.args;
+        EXPECT_EQ(x.run.pages, y.run.pages) << c.args;
+        EXPECT_EQ(x.run.delay, y.run.delay) << c.args;
+        EXPECT_EQ(x.run.objects, y.run.objects) << c.args;
+        EXPECT_EQ(std::tie(x.host.backend, x.host.ega, x.host.fps, x.host.termGraphics, x.host.scale, x.host.fullscreen,
+                           x.host.squarePixels, x.host.windowId, x.host.rootWindow, x.host.screensaver),
+                  std::tie(y.host.backend, y.host.ega, y.host.fps, y.host.termGraphics, y.host.scale, y.host.fullscreen,
+                           y.host.squarePixels, y.host.windowId, y.host.rootWindow, y.host.screensaver))
+            << c.args;
+        EXPECT_EQ(x.outputs.size(), y.outputs.size()) << c.args;
+    }
 }
 
 }  // namespace
