@@ -151,7 +151,8 @@
     if (status !== 0) return fail(errors.join('\n') || `demo3d ended with status ${status}`);
     if (state.phase !== 'done') phase('done', state.frame);
     if (run.record) {
-      offer(recordingLink, Module.FS.readFile(recordPath), 'image/gif', 'demo3d.gif');
+      Module._demo3dHandFiles();
+      offer(recordingLink, files.get(recordPath), 'image/gif', 'demo3d.gif');
       recordingLink.hidden = false;
     }
   }
@@ -170,8 +171,9 @@
       hint.textContent = 'The screen could not be saved.';
       return;
     }
-    const bytes = Module.FS.readFile(path);
-    Module.FS.unlink(path);
+    Module._demo3dHandFiles();
+    const bytes = files.get(path);
+    files.delete(path);
     const a = document.createElement('a');
     offer(a, bytes, 'image/png', state.frame && state.phase === 'animation' ? `demo3d-${state.frame}.png`
       : `demo3d-${state.phase}.png`);
@@ -182,9 +184,11 @@
 
   const run = argumentsFrom(new URLSearchParams(location.search));
   const errors = [];
+  // What the program wrote (it has no file system here), by name.
+  const files = new Map();
 
   window.Module = {
-    page: { show, palette, phase, takeKey, sleep },
+    page: { show, palette, phase, takeKey, sleep, file: (name, bytes) => files.set(name, bytes) },
     print: (line) => console.log(line),
     printErr: (line) => {
       errors.push(line);

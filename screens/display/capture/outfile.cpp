@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +190,19 @@ void OutputFile::abandon() {
     fd_ = -1;
     direct_ = false;
     unnamed_ = false;
+}
+
+std::string fileIdentity(const std::string& target) {
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISCHR(st.st_mode)) return "";
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    }
+    std::string file, why;
+    if (!followLinks(target, file, why)) file = target;
+    std::error_code ec;
+    const auto place = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    return ec ? file : place.string();
 }
 
 bool checkWritable(const std::string& target, std::string& why) {

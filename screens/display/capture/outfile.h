@@ -42,6 +42,7 @@ private:
     int fd_ = -1;
     bool direct_ = false;
     bool unnamed_ = false;  // O_TMPFILE: not in any folder until it is complete
+    std::string bytes_;     // kept in memory (memoryfile.h): what is written so far
 };
 
 // The file `target` names with its links followed, also when the last one
@@ -50,5 +51,9 @@ bool followLinks(const std::string& target, std::string& file, std::string& why)
 
 // Whether `target` could be written: opens and abandons it.
 bool checkWritable(const std::string& target, std::string& why);
+
+// What makes two names one file: the file itself where it exists, else the
+// place it would be made. Empty for a device, which can be written by many.
+std::string fileIdentity(const std::string& target);
 
 }  // namespace demo3d::display

@@ -14,9 +14,9 @@ set(asleep main __main_argc_argv __original_main demo3d::program* demo3d::introp
 list(JOIN asleep "\",\"" asleep)
 target_link_options(demo3d_core PUBLIC
   -fexceptions -sASYNCIFY "-sASYNCIFY_ONLY=[\"${asleep}\"]" -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
-  -sENVIRONMENT=web -sFILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=_main,_demo3dSaveScreen"
-  "-sEXPORTED_RUNTIME_METHODS=FS,callMain"
+  -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
+  "-sEXPORTED_FUNCTIONS=_main,_demo3dSaveScreen,_demo3dHandFiles"
+  "-sEXPORTED_RUNTIME_METHODS=callMain"
   "SHELL:--post-js ${CMAKE_CURRENT_LIST_DIR}/status.js")
 set_property(TARGET demo3d_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/status.js)
 

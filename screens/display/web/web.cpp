@@ -3,11 +3,12 @@
 #include "screens/display/web/web.h"
 
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
+#include "screens/display/capture/memoryfile.h"
 #include "screens/display/capture/png.h"
 #include "screens/display/host.h"
 
@@ -21,15 +22,14 @@ EM_JS(void, pagePalette, (const std::uint32_t* colours), {
 });
 EM_JS(void, pagePhase, (const char* phase, double frame), { Module.page.phase(UTF8ToString(phase), frame); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+EM_JS(void, pageFile, (const char* name, const char* bytes, std::size_t size), {
+    Module.page.file(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
 EM_ASYNC_JS(void, pageSleep, (double ms, int untilKey), { await Module.page.sleep(ms, untilKey != 0); });
 
 namespace demo3d::display {
 
 namespace {
-
-// Emscripten starts a process with the umask 0777, which would make every file
-// the program writes unreadable, to the page too: the usual one, before main.
-[[maybe_unused]] const mode_t startMask = ::umask(022);
 
 Time browserNow() {
     return std::chrono::duration_cast<Time>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
@@ -103,7 +103,7 @@ const BackendType webBackend = {
 }  // namespace demo3d::display
 
 // The page's "save the screen" button: the live screen as the palette PNG a
-// capture writes, as /screen.png in the program's file system. 1 when written.
+// capture writes, kept as /screen.png until the page takes it. 1 when written.
 extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
     const demo3d::display::Framebuffer* screen = demo3d::display::currentScreen();
     std::string why;
@@ -113,4 +113,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
         return 0;
     }
     return 1;
+}
+
+// Hands the page every file the program has completed (the recording, a saved
+// screen): the page keeps them now.
+extern "C" EMSCRIPTEN_KEEPALIVE void demo3dHandFiles() {
+    for (const auto& [name, bytes] : demo3d::display::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
 }
