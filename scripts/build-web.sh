@@ -62,25 +62,19 @@ if [ ! -f "$prefix/lib/libz.a" ] || [ ! -f "$prefix/lib/libpng.a" ] || [ ! -f "$
   cp "$gif/gif_lib.h" "$prefix/include/"
 fi
 
-# CLI11 is headers only: the Debian package's, beside the other libraries so
-# that nothing else of /usr/include reaches the compiler.
-mkdir -p "$prefix/include" "$prefix/share/cmake"
-rm -rf "$prefix/include/CLI" "$prefix/share/cmake/CLI11"
-cp -r /usr/include/CLI "$prefix/include/"
-cp -r /usr/share/cmake/CLI11 "$prefix/share/cmake/"
-
 # The font compiler runs here, so it is built for this machine.
 mkdir -p "$work/host"
 if [ ! -x "$work/host/psf2cpp" ] || [ tools/psf2cpp.cpp -nt "$work/host/psf2cpp" ]; then
   c++ -std=c++20 -O2 tools/psf2cpp.cpp -lz -o "$work/host/psf2cpp"
 fi
 
+# Size first: the page is fetched by every visitor.
 emcmake cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-flto \
   -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$work/host/psf2cpp" \
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
   -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" \
-  -DCLI11_DIR="$prefix/share/cmake/CLI11" >/dev/null
+  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" -DDEMO3D_CLI11=OFF >/dev/null
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d
 
 cp "$work/cmake/index.html" "$work/cmake/demo3d.js" "$work/cmake/demo3d.wasm" "$out/"
