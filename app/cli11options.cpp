@@ -12,21 +12,21 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     app.get_formatter()->column_width(30);
     app.footer(helpFooter());
 
-    const std::vector<OptionSpec> specs = optionSpecs();
+    const std::vector<OptionEntry> entries = optionEntries();
     // CLI11 keeps pointers to these: a deque does not move them.
-    std::deque<bool> flags(specs.size(), false);
-    std::vector<std::string> values(specs.size());
-    std::vector<std::vector<std::string>> lists(specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const OptionSpec& spec = specs[i];
-        if (!spec.takesValue) {
-            app.add_flag(spec.name, flags[i], spec.help);
-        } else if (spec.repeatable) {
-            app.add_option(spec.name, lists[i], spec.help)->type_name(spec.valueName)->allow_extra_args(false);
-        } else if (!spec.choices.empty()) {
-            app.add_option(spec.name, values[i], spec.help)->check(CLI::IsMember(spec.choices));
+    std::deque<bool> flags(entries.size(), false);
+    std::vector<std::string> values(entries.size());
+    std::vector<std::vector<std::string>> lists(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OptionEntry& entry = entries[i];
+        if (!entry.takesValue) {
+            app.add_flag(entry.name, flags[i], entry.help);
+        } else if (entry.repeatable) {
+            app.add_option(entry.name, lists[i], entry.help)->type_name(entry.valueName)->allow_extra_args(false);
+        } else if (!entry.choices.empty()) {
+            app.add_option(entry.name, values[i], entry.help)->check(CLI::IsMember(entry.choices));
         } else {
-            app.add_option(spec.name, values[i], spec.help)->type_name(spec.valueName);
+            app.add_option(entry.name, values[i], entry.help)->type_name(entry.valueName);
         }
     }
 
@@ -48,13 +48,13 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     }
 
     GivenOptions given;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const OptionSpec& spec = specs[i];
-        if (!spec.takesValue) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OptionEntry& entry = entries[i];
+        if (!entry.takesValue) {
             // "--ega=false" counts, and leaves it off.
-            if (flags[i]) given[spec.name];
-        } else if (app.count(spec.name)) {
-            given[spec.name] = spec.repeatable ? lists[i] : std::vector<std::string>{values[i]};
+            if (flags[i]) given[entry.name];
+        } else if (app.count(entry.name)) {
+            given[entry.name] = entry.repeatable ? lists[i] : std::vector<std::string>{values[i]};
         }
     }
     return checkOptions(given);

@@ -79,19 +79,19 @@ std::string backendHelp() {
 
 }  // namespace
 
-std::vector<OptionSpec> optionSpecs() {
+std::vector<OptionEntry> optionEntries() {
     std::vector<std::string> backends = {"auto"};
     for (const display::BackendType* type : display::backendTypes()) backends.emplace_back(type->name);
     auto value = [](std::string name, std::string valueName, std::string help) {
-        return OptionSpec{std::move(name), std::move(valueName), std::move(help), {}, true, false};
+        return OptionEntry{std::move(name), std::move(valueName), std::move(help), {}, true, false};
     };
     auto flag = [](std::string name, std::string help) {
-        return OptionSpec{std::move(name), "", std::move(help), {}, false, false};
+        return OptionEntry{std::move(name), "", std::move(help), {}, false, false};
     };
     auto choice = [](std::string name, std::vector<std::string> choices, std::string help) {
-        return OptionSpec{std::move(name), "", std::move(help), std::move(choices), true, false};
+        return OptionEntry{std::move(name), "", std::move(help), std::move(choices), true, false};
     };
-    std::vector<OptionSpec> specs = {
+    std::vector<OptionEntry> entries = {
         choice("--backend", backends, "Where to show the demo; auto (the default) tries " + automaticOrder()),
         value("--seed", "S", "Start the random numbers from S (0 to 65535) instead of the clock"),
         value("--frames", "N", "End the animation after frame N (headless: 400)"),
@@ -112,12 +112,12 @@ std::vector<OptionSpec> optionSpecs() {
         flag("--screensaver", "No pages; in its own window fullscreen, ended by any input"),
     };
     for (const display::OutputType* type : display::outputTypes()) {
-        specs.push_back(value(type->option, type->valueName, type->help));
-        specs.back().repeatable = type->repeatable;
+        entries.push_back(value(type->option, type->valueName, type->help));
+        entries.back().repeatable = type->repeatable;
     }
-    specs.push_back(
+    entries.push_back(
         value("--page-hold", "SECONDS", "Headless recording: seconds each page is shown (0 to 60, default 3)"));
-    return specs;
+    return entries;
 }
 
 std::string helpTitle() { return "demo3d: three-dimensional wireframe objects in flight, with a star field."; }

@@ -10,7 +10,7 @@
 
 namespace demo3d {
 
-struct OptionSpec {
+struct OptionEntry {
     std::string name;       // "--seed"
     std::string valueName;  // in --help; empty for a flag, or where the choices say it
     std::string help;
@@ -20,7 +20,7 @@ struct OptionSpec {
 };
 
 // In the order --help lists them.
-std::vector<OptionSpec> optionSpecs();
+std::vector<OptionEntry> optionEntries();
 
 // --help's first line, and what follows the options.
 std::string helpTitle();

@@ -9,7 +9,7 @@ namespace demo3d {
 
 namespace {
 
-std::string plainHelp(const std::vector<OptionSpec>& specs) {
+std::string plainHelp(const std::vector<OptionEntry>& entries) {
     std::string text = helpTitle() + "\nUsage: demo3d [OPTIONS]\n\nOptions:\n";
     auto row = [&](std::string left, const std::string& help) {
         left = "  " + left;
@@ -19,16 +19,16 @@ std::string plainHelp(const std::vector<OptionSpec>& specs) {
     };
     row("-h,--help", "Print this help message and exit");
     row("-V,--version", "Display program version information and exit");
-    for (const OptionSpec& spec : specs) {
-        std::string left = spec.name;
-        if (!spec.choices.empty()) {
+    for (const OptionEntry& entry : entries) {
+        std::string left = entry.name;
+        if (!entry.choices.empty()) {
             left += " {";
-            for (const std::string& c : spec.choices) left += (c == spec.choices.front() ? "" : ",") + c;
+            for (const std::string& c : entry.choices) left += (c == entry.choices.front() ? "" : ",") + c;
             left += "}";
-        } else if (spec.takesValue) {
-            left += " " + spec.valueName + (spec.repeatable ? " ..." : "");
+        } else if (entry.takesValue) {
+            left += " " + entry.valueName + (entry.repeatable ? " ..." : "");
         }
-        row(left, spec.help);
+        row(left, entry.help);
     }
     return text + "\n" + helpFooter() + "\n";
 }
@@ -36,14 +36,14 @@ std::string plainHelp(const std::vector<OptionSpec>& specs) {
 }  // namespace
 
 OptionsResult parsePlainOptions(int argc, const char* const* argv) {
-    const std::vector<OptionSpec> specs = optionSpecs();
+    const std::vector<OptionEntry> entries = optionEntries();
     GivenOptions given;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "-h" || word == "--help") {
             OptionsResult result;
             result.outcome = OptionsResult::Outcome::exitOk;
-            result.message = plainHelp(specs);
+            result.message = plainHelp(entries);
             return result;
         }
         if (word == "-V" || word == "--version") {
@@ -54,12 +54,13 @@ OptionsResult parsePlainOptions(int argc, const char* const* argv) {
         }
         const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
         const std::string name = word.substr(0, equals);
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const OptionEntry& e) { return e.name == name; });
+        if (entry == entries.end()) {
             return badCommandLine(word.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
                                                           : "unexpected argument '" + word + "'");
         }
-        if (!spec->takesValue) {
+        if (!entry->takesValue) {
             if (equals != std::string::npos) return badCommandLine(name + " takes no value");
             given[name];
             continue;
@@ -73,14 +74,14 @@ OptionsResult parsePlainOptions(int argc, const char* const* argv) {
         } else {
             return badCommandLine(name + " needs a value");
         }
-        if (!spec->choices.empty() &&
-            std::find(spec->choices.begin(), spec->choices.end(), value) == spec->choices.end()) {
+        if (!entry->choices.empty() &&
+            std::find(entry->choices.begin(), entry->choices.end(), value) == entry->choices.end()) {
             std::string choices;
-            for (const std::string& c : spec->choices) choices += (choices.empty() ? "" : ", ") + c;
+            for (const std::string& c : entry->choices) choices += (choices.empty() ? "" : ", ") + c;
             return badCommandLine(name + " takes " + choices + ", not '" + value + "'");
         }
         std::vector<std::string>& values = given[name];
-        if (!spec->repeatable && !values.empty()) return badCommandLine(name + " is given twice");
+        if (!entry->repeatable && !values.empty()) return badCommandLine(name + " is given twice");
         values.push_back(value);
     }
     return checkOptions(given);
