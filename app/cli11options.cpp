@@ -8,7 +8,8 @@ namespace demo3d {
 
 OptionsResult parseOptions(int argc, const char* const* argv) {
     CLI::App app{helpTitle(), "demo3d"};
-    app.set_version_flag("-V,--version", versionText().substr(0, versionText().size() - 1));
+    const std::string version = versionText();
+    app.set_version_flag("-V,--version", version.substr(0, version.size() - 1));
     app.get_formatter()->column_width(30);
     app.footer(helpFooter());
 
@@ -40,7 +41,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     } catch (const CLI::CallForVersion&) {
         OptionsResult result;
         result.outcome = OptionsResult::Outcome::exitOk;
-        result.message = versionText();
+        result.message = version;
         return result;
     } catch (const CLI::ParseError& e) {
         // The parser's own words name the option.

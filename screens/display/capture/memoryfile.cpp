@@ -41,8 +41,6 @@ bool OutputFile::write(const void* data, std::size_t size, std::string&) {
     return true;
 }
 
-bool OutputFile::name(std::string&) { return true; }
-
 bool OutputFile::commit(std::string& why) {
     if (fd_ < 0) {
         why = target_ + ": nothing was written";
