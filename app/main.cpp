@@ -6,11 +6,11 @@
 
 #include "app/options.h"
 #include "app/program.h"
-#include "screens/display/backend.h"
-#include "screens/display/host.h"
-#include "screens/display/output.h"
-#include "screens/display/signals.h"
-#include "screens/startup.h"
+#include "display/backend.h"
+#include "display/host.h"
+#include "outputs/output.h"
+#include "display/signals.h"
+#include "pages/setupgraphics.h"
 
 namespace {
 

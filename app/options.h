@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "screens/display/backend.h"
-#include "screens/display/output.h"
+#include "display/backend.h"
+#include "outputs/output.h"
 
 namespace demo3d {
 

@@ -8,11 +8,11 @@
 #include "render/projection.h"
 #include "scene/random.h"
 #include "scene/state.h"
-#include "screens/display/console.h"
-#include "screens/display/graphics.h"
-#include "screens/finalpage.h"
-#include "screens/startup.h"
-#include "screens/titlepage.h"
+#include "display/console.h"
+#include "display/graphics.h"
+#include "pages/finalpage.h"
+#include "pages/setupgraphics.h"
+#include "pages/intropage.h"
 #include "stars/starfield.h"
 
 namespace demo3d {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "screens/display/framebuffer.h"
-#include "screens/display/graphics.h"
-#include "screens/display/host.h"
+#include "display/framebuffer.h"
+#include "display/graphics.h"
+#include "display/host.h"
 #include "tests/support/testhost.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/display/capture/gif/encoder.h"
+#include "outputs/gif/encoder.h"
 #include "tests/record/gifread.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "screens/display/terminal/input.h"
+#include "display/backends/terminal/input.h"
 
 namespace {
 

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+# Warnings are errors here and in CI, not in a user's own build.
+cmake -S . -B "$dir" -G Ninja -DDEMO3D_WERROR=ON "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -15,7 +15,7 @@
 
 #include "app/program.h"
 #include "bench/floor/mathlog.h"
-#include "screens/display/host.h"
+#include "display/host.h"
 #include "tests/support/child.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testhost.h"

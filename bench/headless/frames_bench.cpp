@@ -6,8 +6,8 @@
 #include "app/program.h"
 #include "scene/random.h"
 #include "scene/state.h"
-#include "screens/display/host.h"
-#include "screens/startup.h"
+#include "display/host.h"
+#include "pages/setupgraphics.h"
 #include "tests/support/testhost.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/program.h"
-#include "screens/display/capture/gif/delays.h"
-#include "screens/display/capture/gif/encoder.h"
-#include "screens/display/capture/gif/recorder.h"
-#include "screens/display/host.h"
+#include "outputs/gif/delays.h"
+#include "outputs/gif/encoder.h"
+#include "outputs/gif/recorder.h"
+#include "display/host.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testhost.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/program.h"
 #include "scene/state.h"
-#include "screens/display/host.h"
-#include "screens/display/terminal/painter.h"
+#include "display/host.h"
+#include "display/backends/terminal/painter.h"
 #include "tests/support/testhost.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "app/program.h"
 #include "scene/state.h"
-#include "screens/display/framebuffer.h"
-#include "screens/display/host.h"
-#include "screens/display/window/window.h"
+#include "display/framebuffer.h"
+#include "display/host.h"
+#include "display/backends/window/window.h"
 #include "tests/support/testhost.h"
 #include "tests/window/xsession.h"
 

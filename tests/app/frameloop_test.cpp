@@ -7,7 +7,7 @@
 #include "render/projection.h"
 #include "scene/random.h"
 #include "scene/state.h"
-#include "screens/display/host.h"
+#include "display/host.h"
 #include "tests/support/testhost.h"
 
 namespace demo3d {

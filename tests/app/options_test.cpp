@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "screens/display/backend.h"
+#include "display/backend.h"
 #include "tests/support/child.h"
 
 namespace demo3d {

@@ -10,8 +10,8 @@
 
 #include "app/program.h"
 #include "scene/state.h"
-#include "screens/display/font.h"
-#include "screens/display/host.h"
+#include "display/font.h"
+#include "display/host.h"
 #include "tests/support/child.h"
 #include "tests/support/png.h"
 #include "tests/support/testhost.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <vector>
 
-#include "screens/display/console.h"
-#include "screens/display/graphics.h"
-#include "screens/display/host.h"
+#include "display/console.h"
+#include "display/graphics.h"
+#include "display/host.h"
 #include "tests/support/testhost.h"
 
 namespace demo3d {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "scene/surface.h"
-#include "screens/display/graphics.h"
-#include "screens/display/host.h"
+#include "display/graphics.h"
+#include "display/host.h"
 #include "tests/support/testhost.h"
 
 namespace demo3d {

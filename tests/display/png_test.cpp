@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "screens/display/capture/png.h"
+#include "outputs/png/png.h"
 #include "tests/support/png.h"
 #include "tests/support/tempdir.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "screens/display/framebuffer.h"
+#include "display/framebuffer.h"
 
 namespace demo3d::display {
 namespace {

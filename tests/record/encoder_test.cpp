@@ -7,9 +7,9 @@
 #include <cstring>
 #include <numeric>
 
-#include "screens/display/capture/gif/delays.h"
-#include "screens/display/capture/gif/encoder.h"
-#include "screens/display/framebuffer.h"
+#include "outputs/gif/delays.h"
+#include "outputs/gif/encoder.h"
+#include "display/framebuffer.h"
 #include "tests/record/gifread.h"
 
 namespace demo3d::display {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "screens/display/capture/gif/lzw.h"
+#include "outputs/gif/lzw.h"
 
 namespace demo3d::display {
 namespace {

@@ -2,7 +2,7 @@
 // long each is shown, and where the file is while the run goes on.
 #include <gtest/gtest.h>
 
-#include "screens/display/capture/gif/recorder.h"
+#include "outputs/gif/recorder.h"
 #include "tests/record/gifread.h"
 #include "tests/support/tempdir.h"
 

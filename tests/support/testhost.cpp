@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "scene/state.h"
-#include "screens/startup.h"
+#include "pages/setupgraphics.h"
 
 namespace demo3d::testing {
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "screens/display/backend.h"
-#include "screens/display/host.h"
+#include "display/backend.h"
+#include "display/host.h"
 
 namespace demo3d::testing {
 

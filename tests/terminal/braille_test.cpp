@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "screens/display/framebuffer.h"
-#include "screens/display/terminal/braille.h"
-#include "screens/display/terminal/painter.h"
+#include "display/framebuffer.h"
+#include "display/backends/terminal/braille.h"
+#include "display/backends/terminal/painter.h"
 #include "tests/terminal/miniterm.h"
 
 namespace demo3d::display::term {

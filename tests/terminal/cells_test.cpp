@@ -1,5 +1,5 @@
 // Framebuffer to cells: the 4:3 fit, nothing lit ever lost, texts as characters.
-#include "screens/display/terminal/cells.h"
+#include "display/backends/terminal/cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The diff encoder and the other pure pieces of output: only changes are sent,
 // and what is sent puts the terminal into the state of the grid.
-#include "screens/display/terminal/encode.h"
+#include "display/backends/terminal/encode.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "screens/display/terminal/painter.h"
-#include "screens/display/terminal/probe.h"
+#include "display/backends/terminal/painter.h"
+#include "display/backends/terminal/probe.h"
 #include "tests/terminal/miniterm.h"
 
 namespace demo3d::display::term {

@@ -1,5 +1,5 @@
 // The key decoder: every key, however many bytes it sends, is one key code.
-#include "screens/display/terminal/input.h"
+#include "display/backends/terminal/input.h"
 
 #include <gtest/gtest.h>
 

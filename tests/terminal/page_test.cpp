@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/display/host.h"
-#include "screens/display/terminal/cells.h"
-#include "screens/finalpage.h"
-#include "screens/titlepage.h"
+#include "display/host.h"
+#include "display/backends/terminal/cells.h"
+#include "pages/finalpage.h"
+#include "pages/intropage.h"
 #include "tests/support/testhost.h"
 
 namespace demo3d::display::term {

@@ -1,11 +1,11 @@
 // The window's picture geometry and key codes, without a display.
-#include "screens/display/window/layout.h"
+#include "display/backends/window/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "screens/display/window/keys.h"
+#include "display/backends/window/keys.h"
 
 namespace demo3d::display {
 namespace {

@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "screens/display/framebuffer.h"
+#include "display/framebuffer.h"
 #include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"

@@ -1,0 +1,106 @@
+// The seam between the program and its host: every backend (headless,
+// terminal, window) is one of these. Nothing above the display layer sees it.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "display/framebuffer.h"
+
+namespace demo3d::display {
+
+// Time on the run's clock: real (monotonic) in hosts that show, virtual in headless.
+using Time = std::chrono::nanoseconds;
+
+// Keys pressed and not yet read, oldest first. One key press is one code.
+class KeyQueue {
+public:
+    void push(int code) { codes_.push_back(code); }
+    bool empty() const { return codes_.empty(); }
+    int pop() {
+        int c = codes_.front();
+        codes_.pop_front();
+        return c;
+    }
+
+private:
+    std::deque<int> codes_;
+};
+
+// Thrown from a backend when its host ends the program at once (window
+// closed, a signal). main catches it, shuts down and exits with `status`.
+struct HostStop {
+    int status = 0;
+    std::string why;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Show the screen (pixels and the texts drawn since the last clear).
+    // Called only when the program waits, never in the middle of a frame.
+    virtual void present(const Framebuffer& screen) = 0;
+
+    // Wait until `deadline` on this backend's clock; with `untilKey`, return as
+    // soon as a key is in `keys` instead. Keys that arrive go to `keys`. May
+    // return early (a stop signal arrived, see signals.h); the caller waits again.
+    virtual void wait(Time deadline, bool untilKey, KeyQueue& keys) = 0;
+
+    // Move keys that have arrived into `keys`, without waiting.
+    virtual void poll(KeyQueue& keys) = 0;
+
+    virtual Time now() = 0;
+
+    // Give the host back as it was (terminal modes, window). Safe to call twice.
+    virtual void close() = 0;
+};
+
+// What the command line says about the host. Backends read what concerns them.
+struct HostSettings {
+    std::string backend = "auto";  // a name from the registry, or "auto"
+    bool ega = false;
+    bool fps = false;  // the frames-per-second figure over the animation
+    // terminal
+    std::string termGraphics = "auto";  // auto|symbols|sixel|kitty
+    // window
+    int scale = 0;  // 0: largest integer factor that fits
+    bool fullscreen = false;
+    bool squarePixels = false;
+    // Another program's X window to draw into (--window-id, XSCREENSAVER_WINDOW),
+    // or the root window; 0 and false: a window of our own.
+    unsigned long windowId = 0;
+    bool rootWindow = false;
+    // A window of our own covers the screen, hides the pointer and ends on any input.
+    bool screensaver = false;
+};
+
+// One kind of host, as the registry lists it.
+struct BackendType {
+    const char* name;
+    const char* help;  // one line for --help
+    // `auto` tries it, in the registry's order.
+    bool automatic;
+    // Waits take no time and key waits are answered at once: a run needs a
+    // number of frames to end, and a recording holds its pages.
+    bool virtualClock;
+    // Whether it could start here, without taking anything; false with `why`.
+    bool (*canStart)(const HostSettings& settings, std::string& why);
+    // Null with `why` when it cannot start after all.
+    std::unique_ptr<Backend> (*open)(const HostSettings& settings, int width, int height, std::string& why);
+};
+
+// Every backend of this build, in the order `auto` tries them.
+std::span<const BackendType* const> backendTypes();
+// The one of that name, or null.
+const BackendType* findBackendType(std::string_view name);
+
+// Opens the backend `settings` ask for (auto: the first one that starts) for a
+// screen of width x height. On failure returns null and says why in `why`.
+std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, int height, std::string& why);
+
+}  // namespace demo3d::display

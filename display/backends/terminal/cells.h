@@ -1,0 +1,51 @@
+// The framebuffer as a grid of terminal cells: quadrant symbols in two colours
+// each or braille dots in one, the picture fitted at 4:3 and centred, the page
+// texts, frame and rules as characters.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/backends/terminal/braille.h"
+#include "display/backends/terminal/cell.h"
+#include "display/backends/terminal/page.h"
+
+namespace demo3d::display::term {
+
+// How a cell shows the pixels under it.
+enum class Dots { quadrants, braille };
+
+class CellGrid {
+public:
+    // Fills the grid for `layout` from `fb`. Every sub-cell (a quarter of a
+    // cell, or a braille dot) is lit whenever a pixel it covers is, with the
+    // rarest lit colour (so fine detail wins), so single pixels never vanish;
+    // texts replace the pixels of their glyphs. On a page the frame and the
+    // rules are drawn with line characters.
+    void build(const Framebuffer& fb, const Layout& layout, Dots dots = Dots::quadrants);
+
+    const Layout& layout() const { return layout_; }
+    const std::vector<Cell>& cells() const { return cells_; }
+    const Cell& at(int col, int row) const { return cells_[static_cast<std::size_t>(row) * layout_.cols + col]; }
+
+private:
+    void buildQuadrants(const std::uint8_t* pixels, int w, int h);
+    // The texts at their rows, then the rules between them.
+    void placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow);
+
+    Layout layout_;
+    std::vector<Cell> cells_;
+    std::vector<std::uint8_t> sub_;      // sub-cell colours, row by row
+    std::vector<std::uint8_t> masked_;   // the pixels with the texts' glyphs (and a page's frame, rules) taken out
+    std::vector<std::uint8_t> colOr_;    // one band of pixel rows or'ed together
+    std::vector<int> colStart_;          // first pixel column of each sub-cell column, and one past
+    std::vector<int> rowStart_;
+    BrailleBuilder braille_;
+};
+
+// The quadrant symbol whose lit quarters are `bits` (1 top left, 2 top right,
+// 4 bottom left, 8 bottom right).
+char32_t quadrant(unsigned bits);
+
+}  // namespace demo3d::display::term

@@ -1,0 +1,139 @@
+// The painters (sixel is in sixel.cpp; quadrants and braille share the cells). The pixel ones draw the page texts as characters over
+// the image too, with the glyph pixels taken out, so pages read at any size.
+#include "display/backends/terminal/painter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "display/backends/terminal/cells.h"
+#include "display/backends/terminal/pixelpainter.h"
+
+namespace demo3d::display::term {
+
+void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::string& out) {
+    const Layout layout = fitPicture(size.cols, size.rows, size.cellAspect());
+    if (!(size == size_) || !valid_) {
+        size_ = size;
+        valid_ = true;
+        clearScreen(out);
+    }
+    toRgb(fb);
+    out += "\x1b[0m\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
+    image(fb.width(), fb.height(), layout, size, out);
+    if (!fb.texts().empty()) {
+        grid_.build(textsOf(fb), layout);
+        textEncoder_.assumeBlank(layout.cols, layout.rows);
+        textEncoder_.encode(grid_, out);
+    }
+}
+
+// The picture as RGB, with the texts' glyph boxes black: the texts go on top
+// as characters.
+void PixelPainter::toRgb(const Framebuffer& fb) {
+    const std::uint8_t* p = fb.pixels().data();
+    const std::size_t n = fb.pixels().size();
+    rgb_.resize(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = kPalette[p[i]];
+        rgb_[3 * i] = static_cast<std::uint8_t>(c >> 16);
+        rgb_[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        rgb_[3 * i + 2] = static_cast<std::uint8_t>(c);
+    }
+    const Coord w = fb.width(), h = fb.height();
+    for (const TextRun& t : fb.texts()) {
+        const Coord x0 = std::max<Coord>(t.left, 0);
+        const Coord x1 = std::min<Coord>(t.left + 8 * static_cast<Coord>(t.text.size()), w);
+        for (Coord y = std::max<Coord>(t.top, 0); y < std::min<Coord>(t.top + 8, h); ++y)
+            if (x1 > x0) std::fill(rgb_.begin() + 3 * (y * w + x0), rgb_.begin() + 3 * (y * w + x1), 0);
+    }
+}
+
+const Framebuffer& PixelPainter::textsOf(const Framebuffer& fb) {
+    if (!texts_ || texts_->width() != fb.width() || texts_->height() != fb.height())
+        texts_ = std::make_unique<Framebuffer>(fb.width(), fb.height());
+    texts_->clear();
+    for (const TextRun& t : fb.texts()) texts_->addText(t);
+    return *texts_;
+}
+
+namespace {
+
+class SymbolPainter : public Painter {
+public:
+    SymbolPainter(ColorDepth depth, Dots dots) : dots_(dots), encoder_(depth) {}
+    void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
+        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()), dots_);
+        encoder_.encode(grid_, out);
+    }
+    void invalidate() override { encoder_.invalidate(); }
+
+private:
+    CellGrid grid_;
+    Dots dots_;
+    CellEncoder encoder_;
+};
+
+class KittyPainter : public PixelPainter {
+public:
+    using PixelPainter::PixelPainter;
+
+protected:
+    void clearScreen(std::string& out) override {
+        out += "\x1b_Ga=d,q=2\x1b\\";
+        PixelPainter::clearScreen(out);
+    }
+    void image(int w, int h, const Layout& layout, const TermSize& /*size*/, std::string& out) override {
+        encodeKittyImage(rgb_.data(), w, h, layout.width, layout.height, out);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth) {
+    return std::make_unique<SymbolPainter>(depth, Dots::quadrants);
+}
+std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth) {
+    return std::make_unique<SymbolPainter>(depth, Dots::braille);
+}
+#ifndef DEMO3D_HAVE_SIXEL
+std::unique_ptr<Painter> makeSixelPainter(ColorDepth /*depth*/) { return nullptr; }
+#endif
+std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth) { return std::make_unique<KittyPainter>(depth); }
+
+void encodeKittyImage(const std::uint8_t* rgb, int w, int h, int cols, int rows, std::string& out) {
+    const uLong size = static_cast<uLong>(w) * h * 3;
+    std::vector<Bytef> packed(compressBound(size));
+    uLongf packedSize = packed.size();
+    if (compress2(packed.data(), &packedSize, rgb, size, 1) != Z_OK) throw std::runtime_error("zlib failed");
+    static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string data;
+    data.reserve((packedSize + 2) / 3 * 4);
+    for (uLongf i = 0; i < packedSize; i += 3) {
+        const unsigned b0 = packed[i], b1 = i + 1 < packedSize ? packed[i + 1] : 0,
+                       b2 = i + 2 < packedSize ? packed[i + 2] : 0;
+        data += kBase64[b0 >> 2];
+        data += kBase64[((b0 & 3) << 4) | (b1 >> 4)];
+        data += i + 1 < packedSize ? kBase64[((b1 & 15) << 2) | (b2 >> 6)] : '=';
+        data += i + 2 < packedSize ? kBase64[b2 & 63] : '=';
+    }
+    // One image, id 1, replaced at each frame; below the text (z=-1); the
+    // cursor stays where it was (C=1); no replies (q=2).
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t at = 0; at < data.size() || at == 0; at += kChunk) {
+        const bool last = at + kChunk >= data.size();
+        out += "\x1b_G";
+        if (at == 0) {
+            out += "a=T,f=24,o=z,i=1,p=1,q=2,C=1,z=-1,s=" + std::to_string(w) + ",v=" + std::to_string(h) +
+                   ",c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",";
+        }
+        out += last ? "m=0;" : "m=1;";
+        out.append(data, at, kChunk);
+        out += "\x1b\\";
+        if (last) break;
+    }
+}
+
+}  // namespace demo3d::display::term

@@ -1,0 +1,40 @@
+// How a framebuffer becomes terminal output at a given terminal size: with our
+// own quadrant or braille symbols, with sixel (through libchafa) or with the
+// kitty protocol.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/framebuffer.h"
+#include "display/backends/terminal/encode.h"
+
+namespace demo3d::display::term {
+
+struct TermSize {
+    int cols = 80, rows = 24;
+    int cellWidth = 0, cellHeight = 0;  // pixels, 0 when the terminal does not say
+    double cellAspect() const { return cellWidth > 0 && cellHeight > 0 ? double(cellHeight) / cellWidth : 2.0; }
+    bool operator==(const TermSize&) const = default;
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    // Appends what shows `fb` at `size`, sending only what changed since the
+    // last paint unless invalidate() was called or the size changed.
+    virtual void paint(const Framebuffer& fb, const TermSize& size, std::string& out) = 0;
+    virtual void invalidate() = 0;
+};
+
+std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth);
+std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth);
+// Null where this build has no libchafa.
+std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth);
+std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);
+
+// Kitty graphics commands that transmit and show an RGB image of w x h pixels
+// over cols x rows cells at the cursor, zlib-compressed and cut into chunks.
+void encodeKittyImage(const std::uint8_t* rgb, int w, int h, int cols, int rows, std::string& out);
+
+}  // namespace demo3d::display::term

@@ -1,0 +1,48 @@
+// Streams a recording to its output file in large writes, so that every
+// failure is seen with its errno and a write cut short by a signal goes on.
+#include "outputs/gif/recordfile.h"
+
+namespace demo3d::display {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+bool RecordingFile::open(const std::string& target, std::string& why) {
+    target_ = target;
+    if (!file_.open(target, why)) return false;
+    buffer_.reserve(kBufferSize);
+    return true;
+}
+
+bool RecordingFile::write(const std::uint8_t* data, std::size_t size) {
+    if (!error_.empty() || !file_.isOpen()) return false;
+    if (buffer_.size() + size > kBufferSize && !flush()) return false;
+    buffer_.insert(buffer_.end(), data, data + size);
+    return true;
+}
+
+bool RecordingFile::flush() {
+    if (!file_.write(buffer_.data(), buffer_.size(), error_)) return false;
+    buffer_.clear();
+    return true;
+}
+
+bool RecordingFile::commit(std::string& why) {
+    if (!error_.empty() || !flush()) {
+        why = error_;
+        abandon();
+        return false;
+    }
+    return file_.commit(why);
+}
+
+void RecordingFile::abandon() {
+    file_.abandon();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}
+
+}  // namespace demo3d::display

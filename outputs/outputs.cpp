@@ -1,0 +1,36 @@
+// The registry of outputs: one line an output. And the check that no two of
+// them write the same file.
+#include <map>
+
+#include "outputs/png/capture.h"
+#include "outputs/gif/recorder.h"
+#include "outputs/file/outfile.h"
+#include "outputs/output.h"
+
+namespace demo3d::display {
+
+namespace {
+
+const OutputType* const kOutputs[] = {
+    &captureOutput,
+    &gifOutput,
+};
+
+}  // namespace
+
+std::span<const OutputType* const> outputTypes() { return kOutputs; }
+
+std::string targetUsedTwice(const std::vector<std::unique_ptr<Output>>& outputs) {
+    std::map<std::string, std::string> seen;  // identity: the name first given
+    for (const auto& output : outputs) {
+        for (const std::string& target : output->targets()) {
+            const std::string id = fileIdentity(target);
+            if (id.empty()) continue;
+            const auto [it, fresh] = seen.emplace(id, target);
+            if (!fresh) return it->second == target ? target : it->second + " and " + target;
+        }
+    }
+    return "";
+}
+
+}  // namespace demo3d::display

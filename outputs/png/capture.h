@@ -1,0 +1,44 @@
+// Writes the screen to PNG files at the waits asked for: the title page, the
+// closing page, the end of a frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outputs/file/outfile.h"
+#include "outputs/output.h"
+
+namespace demo3d::display {
+
+struct CapturePoint {
+    Wait kind;
+    long count;  // key wait 1 is the title page, 3 the closing page; delay K is frame K
+    std::string path;
+    std::string label;  // how the user named it, for messages
+};
+
+class Captures : public Output {
+public:
+    explicit Captures(std::vector<CapturePoint> points) : points_(std::move(points)) {}
+
+    // Checks that each target can be written. A device or pipe is opened now
+    // and kept: a pipe's reader would see its end if it were closed again.
+    bool prepare(std::string& why) override;
+    std::vector<std::string> targets() const override;
+    void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
+    // A capture that could not be written; one whose moment never came, which
+    // a run cut short does not owe.
+    std::vector<Problem> problems(bool cutShort) const override;
+
+private:
+    std::vector<CapturePoint> points_;
+    std::vector<bool> done_ = std::vector<bool>(points_.size(), false);
+    std::vector<std::unique_ptr<OutputFile>> kept_ = std::vector<std::unique_ptr<OutputFile>>(points_.size());
+    std::vector<std::string> errors_;
+};
+
+// --capture WHEN=FILE, WHEN: title, final or a frame number.
+extern const OutputType captureOutput;
+
+}  // namespace demo3d::display

@@ -1,0 +1,17 @@
+// The screen as a palette PNG: one byte a pixel, its index its colour number.
+#pragma once
+
+#include <string>
+
+#include "outputs/file/outfile.h"
+#include "display/framebuffer.h"
+
+namespace demo3d::display {
+
+// Writes `screen` into `file`, opened and not yet written, and puts it in
+// place; false with `why` on failure, and then nothing is left of it.
+bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why);
+// The same into a file opened for `path` now.
+bool writePng(const Framebuffer& screen, const std::string& path, std::string& why);
+
+}  // namespace demo3d::display

@@ -1,0 +1,59 @@
+#include "pages/intropage.h"
+
+#include <cctype>
+#include <string>
+
+#include "scene/state.h"
+#include "display/console.h"
+#include "display/graphics.h"
+#include "pages/borderA.h"
+#include "pages/setupgraphics.h"
+
+namespace demo3d {
+
+namespace {
+
+// "Nineteen objects in flight - ...": the notice names how many fly, in words.
+std::string noticeline(int n) {
+    static const char* const kUnits[20] = {"zero",    "one",     "two",       "three",    "four",
+                                           "five",    "six",     "seven",     "eight",    "nine",
+                                           "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                           "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[10] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+                                          "eighty", "ninety"};
+    std::string words;
+    if (n >= 0 && n < 20) {
+        words = kUnits[n];
+    } else if (n >= 20 && n < 100) {
+        words = kTens[n / 10];
+        if (n % 10 != 0) words += std::string("-") + kUnits[n % 10];
+    } else {
+        words = std::to_string(n);
+    }
+    words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words + (n == 1 ? " object in flight - any key brings it to rest"
+                           : " objects in flight - any key brings them to rest");
+}
+
+}  // namespace
+
+void intropage() {
+    borderA();
+    setcolor(11);
+    settextstyle(0, 0, 0);
+    settextjustify(1, 1);
+    const int x = scene.maxx / 2;
+    outtextxy(x, scene.maxy / 5, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
+    setcolor(9);
+    outtextxy(x, scene.maxy / 3, "by");
+    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 2.7), "Quorvane Software");
+    setcolor(11);
+    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / double{1.5f}),
+              noticeline(scene.numobjects).c_str());
+    setcolor(12);
+    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 1.3), "Press any key to begin");
+    getch();
+    setgraph();
+}
+
+}  // namespace demo3d
