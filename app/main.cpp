@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
     }
 
     display::configureHost(o.host);
-    display::keyAtPoll(o.frames);
+    display::keyAtPoll(o.run.frames);
     for (auto& output : o.outputs) display::addObserver(output.get());
 
     int status = 0;
     bool cutShort = false;
     try {
-        status = program(o.seed, o.run);
+        status = program(o.run.seed, o.run);
     } catch (const ProgramEnd& end) {
         // Nothing was shown: no capture or recording is owed.
         if (end.status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());

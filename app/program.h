@@ -15,6 +15,8 @@ struct RunSettings {
     bool pages = true;                // the title page and the closing page
     unsigned delay = 25;              // milliseconds at the end of each frame
     int objects = kFlyingObjects;     // 1 to kObjectSlots
+    long frames = 0;                  // the animation ends after this frame; 0: on a key
+    std::optional<std::uint16_t> seed;  // none: from the clock
 };
 
 // With a seed the generator starts from it instead of the clock. Returns the

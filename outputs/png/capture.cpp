@@ -1,7 +1,6 @@
 #include "outputs/png/capture.h"
 
-#include <charconv>
-
+#include "display/numbers.h"
 #include "outputs/file/outfile.h"
 #include "outputs/png/png.h"
 
@@ -13,13 +12,6 @@ namespace {
 constexpr long kTitleWait = 1;
 constexpr long kFinalWait = 3;
 constexpr long kMostFrames = 1000000000;
-
-bool parseFrame(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
 
 std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, const RunPlan& plan, std::string& why) {
     std::vector<CapturePoint> points;
@@ -38,7 +30,7 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
         } else {
             long k = 0;
             const long last = plan.frames > 0 ? plan.frames : kMostFrames;
-            if (!parseFrame(when, k) || k < 1 || k > last) {
+            if (!parseWhole(when, k) || k < 1 || k > last) {
                 why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not '" +
                       when + "'";
                 return nullptr;

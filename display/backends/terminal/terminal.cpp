@@ -18,6 +18,7 @@
 #include "display/backends/terminal/input.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
+#include "display/backends/terminal/settings.h"
 
 namespace demo3d::display {
 
@@ -324,7 +325,8 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
+    const TerminalSettings& settings = terminalSettings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -371,6 +373,7 @@ const BackendType terminalBackend = {
     false,
     canStartTerminal,
     openTerminal,
+    &terminalOptions,
 };
 
 }  // namespace demo3d::display
