@@ -338,6 +338,9 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         if (r.outcome == Outcome::run && c.check) c.check(r.options);
     }
     ::unsetenv("XSCREENSAVER_WINDOW");
+    // The backends' settings as a fresh process has them, for the tests after.
+    const Argv none("");
+    parseOptions(none.argc(), none.pointers.data());
 }
 
 TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
