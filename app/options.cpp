@@ -42,14 +42,14 @@ std::string backendHelp() {
 }
 
 std::string help(std::span<const OptionRow> rows) {
-    return "demo3d: three-dimensional wireframe objects in flight, with a star field.\n"
-           "Usage: demo3d [OPTIONS]\n\nOptions:\n" +
-           optionLines(rows) + "\n" + backendHelp() +
-           "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
-           "\nAs a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
-           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
-           "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n\n"
-           "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
+    std::string text = "demo3d: three-dimensional wireframe objects in flight, with a star field.\n"
+                       "Usage: demo3d [OPTIONS]\n\nOptions:\n" +
+                       optionLines(rows) + "\n" + backendHelp() +
+                       "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n";
+    for (const display::BackendType* type : display::backendTypes())
+        if (type->options && type->options->helpNotes) text += std::string("\n") + type->options->helpNotes;
+    return text +
+           "\nExit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
            "3 an output file could not be written, 128+N ended by signal N.\n";
 }
 

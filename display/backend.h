@@ -81,6 +81,8 @@ struct BackendOptions {
     // common ones and sets in `host` what the run must know of them. False
     // with what is wrong in `why`. May be null.
     bool (*settle)(HostSettings& host, std::string& why);
+    // A paragraph for the end of --help, or null.
+    const char* helpNotes = nullptr;
 };
 
 // One kind of host, as the registry lists it.
