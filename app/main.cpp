@@ -88,5 +88,8 @@ int main(int argc, char** argv) {
             if (p.failure && status == 0) status = kStatusOutputFailed;
         }
     }
+    // Ended by a signal: everything is finished and said, and the parent is
+    // told the truth of how it ended.
+    if (const int sig = display::stopSignal()) display::dieOf(sig);
     return status;
 }

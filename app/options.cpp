@@ -126,10 +126,10 @@ std::string helpFooter() {
     return backendHelp() +
            "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
            "\nAs a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
-           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
+           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM. For the X\n"
            "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n\n"
            "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-           "3 an output file could not be written, 128+N ended by signal N.";
+           "3 an output file could not be written, 128+N ended by signal N (it dies of that signal).";
 }
 
 std::string versionText() { return std::string("demo3d ") + DEMO3D_VERSION + "\n"; }
