@@ -22,6 +22,8 @@ while IFS= read -r file; do
   [ -n "${allowed[$top]:-}" ] || continue
   while IFS= read -r line; do
     target=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
+    # The routines' headers include each other by relative paths.
+    while [[ $target == ../* ]]; do target=${target#../}; done
     case $target in */*) ;; *) continue ;; esac
     layer=${target%%/*}
     if ! grep -qw "$layer" <<<"${allowed[$top]}"; then

@@ -86,7 +86,6 @@ void BM_SymbolRun(benchmark::State& state) {
         runOnce(braille, depth, frames);
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
-    testing::resetProgram();
     std::vector<std::size_t> b = frames.bytes;
     std::sort(b.begin(), b.end());
     state.counters["frames"] = static_cast<double>(b.size());

@@ -155,7 +155,7 @@ void BM_Present(benchmark::State& state) {
     display::KeyQueue keys;
     long n = 0;
     for (auto _ : state) {
-        window->present(screens[n++ & 1]);
+        window->present(screens[n++ & 1], display::Phase::animation);
         window->poll(keys);
     }
     window->close();
