@@ -1,6 +1,7 @@
-// Every signal that would end the process ends the run instead, at the next
-// wait or key poll, so that the host is always given back and every output is
-// completed. Crashes give the terminal back and then die as they would have.
+// Every signal that would end the process ends the run first, at the host's
+// next turn or wait, so that the host is always given back and every output
+// is completed; then the process dies of it. Crashes give the terminal back
+// and then die as they would have.
 #pragma once
 
 #include <signal.h>
