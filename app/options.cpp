@@ -50,7 +50,7 @@ std::string help(std::span<const OptionRow> rows) {
         if (type->options && type->options->helpNotes) text += std::string("\n") + type->options->helpNotes;
     return text +
            "\nExit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-           "3 an output file could not be written, 128+N ended by signal N.\n";
+           "3 an output file could not be written, 128+N ended by signal N (it dies of that signal).\n";
 }
 
 }  // namespace

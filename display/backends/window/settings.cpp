@@ -80,7 +80,7 @@ const BackendOptions windowOptions = {
     },
     settle,
     "As a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
-    "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
+    "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM. For the X\n"
     "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n",
 };
 
