@@ -14,7 +14,7 @@
 #include "display/host.h"
 #include "display/backends/window/window.h"
 #include "tests/support/testhost.h"
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 namespace {
 
