@@ -1,11 +1,9 @@
-// A file written where no one sees it until it is complete, then put in place
-// under its name, so that a failure or a signal never leaves half a file.
-// A target that exists and is not a regular file (/dev/stdout, a pipe) is
-// written directly: renaming over it would replace the device. Symbolic links
-// are followed, dangling or not: the file a link names is the one written.
+// A file an output writes, seen under its name only once it is complete, so
+// that a failure or a signal never leaves half a file.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace demo3d::display {
@@ -15,45 +13,34 @@ public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile();  // abandons what is not committed
+    virtual ~OutputFile() = default;  // what is not committed is abandoned
 
-    // Makes the unnamed file (or opens the device or pipe) and never blocks:
-    // a pipe nobody reads is refused. False with `why`.
-    bool open(const std::string& target, std::string& why);
-    bool isOpen() const { return fd_ >= 0; }
-    // Written straight to a device or pipe: nothing to put in place.
-    bool direct() const { return direct_; }
+    // Makes it ready to be written, or finds that `target` cannot be (a name
+    // too long, a folder that is not there, a pipe nobody reads), without
+    // blocking. False with `why`, which names the target.
+    virtual bool open(const std::string& target, std::string& why) = 0;
+    virtual bool isOpen() const = 0;
+    // Written straight to where it goes (a device or pipe): there is nothing
+    // to put in place, and closing it between open and write would be seen.
+    virtual bool direct() const = 0;
 
-    // Writes all of it, going on after signals; false with `why` (the reason
-    // the system gave, the target named).
-    bool write(const void* data, std::size_t size, std::string& why);
+    // Writes all of it; false with `why` (the reason the system gave, the
+    // target named).
+    virtual bool write(const void* data, std::size_t size, std::string& why) = 0;
     // Puts the file in place under its name and closes it; false with `why`,
     // and then nothing is left of it.
-    bool commit(std::string& why);
+    virtual bool commit(std::string& why) = 0;
     // Closes it; nothing is left of what was written (a device keeps what it took).
-    void abandon();
-
-private:
-    bool name(std::string& why);
-
-    std::string target_;  // as the user named it
-    std::string path_;    // the file written: links followed
-    std::string temp_;    // its temporary name, while it has one
-    int fd_ = -1;
-    bool direct_ = false;
-    bool unnamed_ = false;  // O_TMPFILE: not in any folder until it is complete
-    std::string bytes_;     // kept in memory (memoryfile.h): what is written so far
+    virtual void abandon() = 0;
 };
 
-// The file `target` names with its links followed, also when the last one
-// points at nothing yet. False with `why` on a loop of links.
-bool followLinks(const std::string& target, std::string& file, std::string& why);
+// A file of the kind this build writes: on disk, or kept in memory where
+// there is no file system to write to (the browser).
+std::unique_ptr<OutputFile> makeOutputFile();
 
-// Whether `target` could be written: opens and abandons it.
-bool checkWritable(const std::string& target, std::string& why);
-
-// What makes two names one file: the file itself where it exists, else the
-// place it would be made. Empty for a device, which can be written by many.
+// What makes two names one file of that kind: the file itself where it
+// exists, else the place it would be made. Empty for a device, which can be
+// written by many.
 std::string fileIdentity(const std::string& target);
 
 }  // namespace demo3d::display
