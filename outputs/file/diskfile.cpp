@@ -113,8 +113,9 @@ bool DiskFile::open(const std::string& target, std::string& why) {
         // The umask applies as to any new file.
         fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-            // It is named later through /proc; without /proc, a named temporary file.
-            if (::access("/proc/self/fd", X_OK) == 0) {
+            // It is named later through its link in /proc; without that, a named
+            // temporary file.
+            if (::access(("/proc/self/fd/" + std::to_string(fd_)).c_str(), F_OK) == 0) {
                 unnamed_ = true;
                 return true;
             }

@@ -65,21 +65,22 @@ private:
     std::string leaf_;
 };
 
-// Whether the program can be run with /proc hidden (see run).
+// Whether the program can be run with its files in /proc hidden (see run).
 bool canHideProc() {
     if (::geteuid() != 0 || !installed("unshare")) return false;
-    Child probe({"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc"});
+    Child probe({"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc/$$/fd"});
     return probe.waitExit(30s) == 0;
 }
 
-// The program in `dir`; with `hideProc`, in a mount namespace whose /proc is
-// empty, where an unnamed file cannot be given a name and a named temporary
-// is used from the start.
+// The program in `dir`; with `hideProc`, in a mount namespace where its open
+// files are missing from /proc, so that an unnamed file cannot be given a name
+// and a named temporary is used from the start.
 ProgramOutput run(const std::vector<std::string>& args, const std::string& dir, bool hideProc) {
     ChildSetup setup;
     setup.dir = dir;
     if (!hideProc) return runProgram(args, setup);
-    const std::string script = "mount -t tmpfs none /proc && exec \"$@\"";
+    // The program is this shell's process after exec.
+    const std::string script = "mount -t tmpfs none /proc/$$/fd && exec \"$@\"";
     std::vector<std::string> line = {"unshare", "-m", "sh", "-c", script, "sh", programPath()};
     line.insert(line.end(), args.begin(), args.end());
     Child child(line, setup);
@@ -119,7 +120,7 @@ TEST(OutputNames, NamesTheFileSystemTakesAreWrittenAndOthersRefusedAtTheStart) {
     for (const bool hideProc : temporaries) {
         for (const Output& o : outputs) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.name) + ", " + o.option + (hideProc ? ", without /proc" : ""));
+                SCOPED_TRACE(std::string(c.name) + ", " + o.option + (hideProc ? ", no files in /proc" : ""));
                 TempDir dir;
                 const Place place(dir, c.length);
                 ASSERT_EQ(place.arg().size(), c.length);
