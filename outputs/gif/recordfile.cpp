@@ -1,5 +1,5 @@
-// Streams a recording to its output file in large writes, so that every
-// failure is seen with its errno and a write cut short by a signal goes on.
+// A recording reaches its file in large writes, not one a GIF block; the
+// first that fails stops it, and its reason is kept for the user.
 #include "outputs/gif/recordfile.h"
 
 namespace demo3d::display {
