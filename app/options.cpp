@@ -126,10 +126,10 @@ std::string helpFooter() {
     return backendHelp() +
            "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
            "\nAs a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
-           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
+           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM. For the X\n"
            "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n\n"
            "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-           "3 an output file could not be written, 128+N ended by signal N.";
+           "3 an output file could not be written, 128+N ended by signal N (it dies of that signal).";
 }
 
 std::string versionText() { return std::string("demo3d ") + DEMO3D_VERSION + "\n"; }
@@ -195,14 +195,14 @@ OptionsResult checkOptions(const GivenOptions& given) {
         const std::string seed = text("--seed");
         if (auto e = numberError("--seed", seed, 0, 65535); !e.empty()) return fail(e);
         parseWhole(seed, value);
-        o.seed = static_cast<std::uint16_t>(value);
+        o.run.seed = static_cast<std::uint16_t>(value);
     }
     if (has("--frames")) {
         const std::string frames = text("--frames");
         if (auto e = numberError("--frames", frames, 1, 1000000000); !e.empty()) return fail(e);
-        parseWhole(frames, o.frames);
+        parseWhole(frames, o.run.frames);
     } else if (virtualClock) {
-        o.frames = 400;  // nobody is there to press a key
+        o.run.frames = 400;  // nobody is there to press a key
     }
     if (has("--scale")) {
         const std::string scale = text("--scale");
@@ -234,7 +234,7 @@ OptionsResult checkOptions(const GivenOptions& given) {
 
     // Pages wait for a key; where waits take no time, their pages are held instead.
     display::RunPlan plan;
-    plan.frames = o.frames;
+    plan.frames = o.run.frames;
     if (virtualClock) plan.pageHold = std::chrono::duration_cast<display::Time>(std::chrono::duration<double>(hold));
     for (const display::OutputType* type : display::outputTypes()) {
         const auto it = given.find(type->option);

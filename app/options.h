@@ -15,8 +15,6 @@ namespace demo3d {
 
 struct Options {
     display::HostSettings host;
-    std::optional<std::uint16_t> seed;
-    long frames = 0;  // 0: until a key
     RunSettings run;
     // What the run writes, one for each kind asked for; nothing is opened yet.
     std::vector<std::unique_ptr<display::Output>> outputs;

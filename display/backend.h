@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
+#include "display/phase.h"
 
 namespace demo3d::display {
 
@@ -31,8 +32,8 @@ private:
     std::deque<int> codes_;
 };
 
-// Thrown from a backend when its host ends the program at once (window
-// closed, a signal). main catches it, shuts down and exits with `status`.
+// Thrown from a backend when its host ends the program at once (the window
+// closed, the terminal gone). The host ends the run with `status`.
 struct HostStop {
     int status = 0;
     std::string why;
@@ -42,9 +43,10 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Show the screen (pixels and the texts drawn since the last clear).
-    // Called only when the program waits, never in the middle of a frame.
-    virtual void present(const Framebuffer& screen) = 0;
+    // Show the screen (pixels and the texts drawn since the last clear) in
+    // `phase`: a page or a frame of the animation. Called only when the
+    // program waits, never in the middle of a frame.
+    virtual void present(const Framebuffer& screen, Phase phase) = 0;
 
     // Wait until `deadline` on this backend's clock; with `untilKey`, return as
     // soon as a key is in `keys` instead. Keys that arrive go to `keys`. May
@@ -58,6 +60,9 @@ public:
 
     // Give the host back as it was (terminal modes, window). Safe to call twice.
     virtual void close() = 0;
+
+    // Someone may be looking: a run goes on when all its outputs have failed.
+    virtual bool watched() const { return true; }
 };
 
 // What the command line says about the host. Backends read what concerns them.

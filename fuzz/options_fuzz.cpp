@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (result.outcome) {
             case Outcome::run:
                 // A run is what main starts: nothing in it may be out of range.
-                if (result.options.frames < 0) std::abort();
+                if (result.options.run.frames < 0) std::abort();
                 break;
             case Outcome::exitOk:
             case Outcome::badInput:

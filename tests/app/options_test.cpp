@@ -153,8 +153,8 @@ TEST(CommandLine, BothReadersAgree) {
         }
         const Options& x = a.options;
         const Options& y = b.options;
-        EXPECT_EQ(x.seed, y.seed) << c.args;
-        EXPECT_EQ(x.frames, y.frames) << c.args;
+        EXPECT_EQ(x.run.seed, y.run.seed) << c.args;
+        EXPECT_EQ(x.run.frames, y.run.frames) << c.args;
         EXPECT_EQ(x.run.pages, y.run.pages) << c.args;
         EXPECT_EQ(x.run.delay, y.run.delay) << c.args;
         EXPECT_EQ(x.run.objects, y.run.objects) << c.args;

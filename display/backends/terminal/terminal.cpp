@@ -137,8 +137,9 @@ public:
         kitty_ = kitty;
     }
 
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         last_ = &screen;
+        phase_ = phase;
         out_.clear();
         // A painter may start threads (libchafa's pool); made with these
         // signals blocked, they leave them to this thread, whose waits wake.
@@ -258,7 +259,7 @@ private:
     void redraw() {
         size_ = querySize();
         painter_->invalidate();
-        if (last_) present(*last_);
+        if (last_) present(*last_, phase_);
     }
 
     void readKeys(KeyQueue& keys) {
@@ -281,6 +282,7 @@ private:
     bool open_ = false;
     TermSize size_;
     const Framebuffer* last_ = nullptr;
+    Phase phase_ = Phase::start;
     std::string out_;
     term::KeyDecoder decoder_;
     Time lastByte_{0};

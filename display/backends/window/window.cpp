@@ -146,7 +146,7 @@ public:
     ~WindowBackend() override { close(); }
 
     bool open(std::string& why);
-    void present(const Framebuffer& screen) override;
+    void present(const Framebuffer& screen, Phase phase) override;
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override;
     void poll(KeyQueue& keys) override;
     Time now() override { return monotonicNow(); }
@@ -424,7 +424,7 @@ void WindowBackend::draw() {
     SDL_RenderPresent(renderer_);
 }
 
-void WindowBackend::present(const Framebuffer& screen) {
+void WindowBackend::present(const Framebuffer& screen, Phase /*phase*/) {
     if (!renderer_) return;
     last_ = &screen;
     draw();
