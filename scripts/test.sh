@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, then runs everything that checks demo3d, stage by stage: the
-# format; the suite in a normal build and the browser page against it; the
-# suite under the address, undefined and float-cast-overflow sanitizers, a
-# 2000-frame headless run and one share of the soak; the suite without the
-# optional parts (no SDL window, no libchafa sixel), whose tests pass or skip;
-# the suite in a plain Release build; the examples against an installed
-# package, the Debian package itself, the docs' pictures drawn again
-# unchanged; every fuzz target for a minute.
+# format and the layers' includes; the suite in a normal build and the browser
+# page against it; the suite under the address, undefined and
+# float-cast-overflow sanitizers, a 2000-frame headless run and one share of
+# the soak; the suite without the optional parts (no SDL window, no libchafa
+# sixel), whose tests pass or skip; the suite in a plain Release build; the
+# examples against an installed package, the Debian package itself, the docs'
+# pictures drawn again unchanged; every fuzz target for a minute.
 # A stage that fails does not stop the others (one run shows every fault); a
 # stage that needs one that did not pass is skipped. Each stage says how long
 # it took as it ends, and a summary ends the run, which fails if a stage did.
@@ -95,6 +95,7 @@ pictures() {
 }
 
 stage format - scripts/check-format.sh
+stage layers - scripts/check-layers.sh
 
 stage build - scripts/build.sh build
 stage suite build suite build
