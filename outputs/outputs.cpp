@@ -4,7 +4,7 @@
 
 #include "outputs/png/capture.h"
 #include "outputs/gif/recorder.h"
-#include "outputs/file/outfile.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/output.h"
 
 namespace demo3d::display {

@@ -14,7 +14,7 @@ test_packages=(
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   desktop-file-utils lintian man-db
   emscripten chromium
-  clang-14 libclang-rt-14-dev time
+  clang-14 libclang-rt-14-dev clang-format-14 time
 )
 
 packages=("${run_packages[@]}")

@@ -15,7 +15,7 @@
 #include "display/backends/window/settings.h"
 #include "display/backends/window/window.h"
 #include "tests/support/testhost.h"
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 namespace {
 

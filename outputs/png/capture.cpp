@@ -1,7 +1,7 @@
 #include "outputs/png/capture.h"
 
 #include "display/numbers.h"
-#include "outputs/file/outfile.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/png/png.h"
 
 namespace demo3d::display {
@@ -50,7 +50,7 @@ const OutputType captureOutput = {
 
 bool Captures::prepare(std::string& why) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        auto file = std::make_unique<OutputFile>();
+        auto file = makeOutputFile();
         if (!file->open(points_[i].path, why)) {
             why = "cannot write capture: " + why;
             return false;

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace demo3d::display {
@@ -84,9 +85,9 @@ bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& pa
 }
 
 bool writePng(const Framebuffer& screen, const std::string& path, std::string& why) {
-    OutputFile file;
-    if (!file.open(path, why)) return false;
-    return writePng(screen, file, path, why);
+    const std::unique_ptr<OutputFile> file = makeOutputFile();
+    if (!file->open(path, why)) return false;
+    return writePng(screen, *file, path, why);
 }
 
 }  // namespace demo3d::display

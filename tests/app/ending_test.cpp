@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
 
 namespace demo3d::testing {

@@ -1,6 +1,7 @@
 // Running the program (or any tool) as a child process, as a user would:
 // its own environment, standard input from a file, what it says kept, and
-// never waited for longer than a limit.
+// never waited for longer than a limit. A crash it is asked for leaves no core
+// file.
 #pragma once
 
 #include <sys/types.h>
@@ -35,7 +36,6 @@ struct ChildSetup {
     // starts at its default and unblocked, whatever the test runner had.
     std::vector<int> ignore;
     uid_t user = 0;                   // run as this user when the test is root; 0 as we are
-    // It never dumps core.
 };
 
 class Child {

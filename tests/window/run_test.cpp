@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "display/framebuffer.h"
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 namespace demo3d::windowtest {
 namespace {
