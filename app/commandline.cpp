@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "display/quote.h"
 
 #include <getopt.h>
 
@@ -30,8 +31,8 @@ std::string unknownLong(std::span<const OptionRow> rows, const std::string& word
             candidates += (candidates.empty() ? "" : ", ") + dashed(row.option->name());
         }
     }
-    if (candidates.find(',') != std::string::npos) return "'" + name + "' could be " + candidates;
-    return "unknown option '" + name + "'";
+    if (candidates.find(',') != std::string::npos) return display::quoted(name) + " could be " + candidates;
+    return "unknown option " + display::quoted(name);
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
         if (code == -1) break;
         if (code == 'h' || code == kHelp) return {CommandLine::Outcome::help, ""};
         if (code == 'V' || code == kVersion) return {CommandLine::Outcome::version, ""};
-        if (code == 1) return bad("unexpected argument '" + std::string(optarg) + "'");
+        if (code == 1) return bad("unexpected argument " + display::quoted(optarg));
         if (code == ':' || code == '?') {
             if (optopt == kHelp || optopt == kVersion) {
                 return bad(std::string(optopt == kHelp ? "--help" : "--version") + " takes no value");
@@ -72,7 +73,7 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
             if (const OptionRow* row = rowOf(optopt)) {
                 return bad(dashed(row->option->name()) + (code == ':' ? " needs a value" : " takes no value"));
             }
-            if (optopt != 0) return bad(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+            if (optopt != 0) return bad("unknown option " + display::quoted(std::string("-") + static_cast<char>(optopt)));
             return bad(unknownLong(rows, optind > 0 ? words[static_cast<std::size_t>(optind - 1)] : ""));
         }
         const OptionRow* row = rowOf(code);
@@ -89,7 +90,7 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
         // A bad choice is a parse error, --help lists the choices; a bad number is said plainly.
         if (!option.take(optarg ? optarg : "", why)) return bad(why, option.isChoice());
     }
-    if (optind < argc) return bad("unexpected argument '" + words[static_cast<std::size_t>(optind)] + "'");
+    if (optind < argc) return bad("unexpected argument " + display::quoted(words[static_cast<std::size_t>(optind)]));
     return {};
 }
 

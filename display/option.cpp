@@ -1,4 +1,5 @@
 #include "display/option.h"
+#include "display/quote.h"
 
 #include <algorithm>
 
@@ -28,18 +29,18 @@ bool Option::take(std::string_view value, std::string& why) const {
             return false;
         }
         if (!parseWhole(value, number)) {
-            why = option + " needs a whole number, not '" + given + "'";
+            why = option + " needs a whole number, not " + quoted(given);
             return false;
         }
         if (number < lo_ || number > hi_) {
-            why = option + " must be from " + std::to_string(lo_) + " to " + std::to_string(hi_) + ", not " + given;
+            why = option + " must be from " + std::to_string(lo_) + " to " + std::to_string(hi_) + ", not " + quote(given);
             return false;
         }
         whole->store(whole->field, number);
     } else if (auto* const* time = std::get_if<std::chrono::nanoseconds*>(&field_)) {
         double seconds = 0;
         if (!parseDecimal(value, seconds) || seconds > static_cast<double>(hi_)) {
-            why = option + " needs seconds from 0 to " + std::to_string(hi_) + ", not '" + given + "'";
+            why = option + " needs seconds from 0 to " + std::to_string(hi_) + ", not " + quoted(given);
             return false;
         }
         **time = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
@@ -47,7 +48,7 @@ bool Option::take(std::string_view value, std::string& why) const {
         if (std::find(choices_.begin(), choices_.end(), value) == choices_.end()) {
             std::string list;
             for (const char* c : choices_) list += (list.empty() ? "" : ", ") + std::string(c);
-            why = option + " takes " + list + ", not '" + given + "'";
+            why = option + " takes " + list + ", not " + quoted(given);
             return false;
         }
         **text = given;

@@ -1,4 +1,5 @@
 #include "outputs/file/diskfile.h"
+#include "display/quote.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ constexpr int kMostLinks = 40;
 // Temporary names tried in turn: a run that was killed leaves its own behind.
 constexpr int kMostAttempts = 100;
 
-std::string reason(const std::string& path, int error = errno) { return path + ": " + std::strerror(error); }
+std::string reason(const std::string& path, int error = errno) { return quote(path) + ": " + std::strerror(error); }
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -80,14 +81,14 @@ bool DiskFile::open(const std::string& target, std::string& why) {
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
-        why = target + ": is a directory";
+        why = quote(target) + ": is a directory";
         return false;
     }
     if (exists && !S_ISREG(st.st_mode)) {
         // Without O_NONBLOCK a pipe with no reader would hold the start for good.
         fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) {
-            why = errno == ENXIO && S_ISFIFO(st.st_mode) ? "nothing is reading " + target : reason(target);
+            why = errno == ENXIO && S_ISFIFO(st.st_mode) ? "nothing is reading " + quote(target) : reason(target);
             return false;
         }
         const int flags = ::fcntl(fd_, F_GETFL);
@@ -154,7 +155,7 @@ bool DiskFile::openFolder(const std::string& path, std::string& why) {
     }
     leaf_ = leafOf(path);
     if (leaf_.empty()) {
-        why = target_ + ": is a directory";
+        why = quote(target_) + ": is a directory";
         return false;
     }
     // -1 is no limit.
@@ -201,7 +202,7 @@ bool DiskFile::name(std::string& why) {
 
 bool DiskFile::commit(std::string& why) {
     if (fd_ < 0) {
-        why = target_ + ": nothing was written";
+        why = quote(target_) + ": nothing was written";
         return false;
     }
     if (direct_) {

@@ -1,4 +1,5 @@
 #include "outputs/file/memoryfile.h"
+#include "display/quote.h"
 
 #include <utility>
 
@@ -31,7 +32,7 @@ bool MemoryFile::write(const void* data, std::size_t size, std::string&) {
 
 bool MemoryFile::commit(std::string& why) {
     if (!open_) {
-        why = target_ + ": nothing was written";
+        why = quote(target_) + ": nothing was written";
         return false;
     }
     files()[target_] = std::move(bytes_);

@@ -1,4 +1,5 @@
 #include "outputs/png/capture.h"
+#include "display/quote.h"
 
 #include "display/numbers.h"
 #include "outputs/file/outputfile.h"
@@ -15,7 +16,7 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
     for (const std::string& c : values) {
         const auto eq = c.find('=');
         if (eq == std::string::npos || eq + 1 == c.size()) {
-            why = "--capture needs WHEN=FILE, not '" + c + "'";
+            why = "--capture needs WHEN=FILE, not " + quoted(c);
             return nullptr;
         }
         const std::string when = c.substr(0, eq);
@@ -28,8 +29,8 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
             long k = 0;
             const long last = plan.frames > 0 ? plan.frames : kMostFrames;
             if (!parseWhole(when, k) || k < 1 || k > last) {
-                why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not '" +
-                      when + "'";
+                why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not " +
+                      quoted(when);
                 return nullptr;
             }
             points.push_back({Phase::animation, k, path, std::to_string(k)});

@@ -1,5 +1,6 @@
 // Captures as PNG files through libpng, encoded in memory and then written whole.
 #include "outputs/png/png.h"
+#include "display/quote.h"
 
 #include <png.h>
 
@@ -73,7 +74,7 @@ bool encode(Encoding& e, const Framebuffer& screen) {
 bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why) {
     Encoding e;
     if (!encode(e, screen)) {
-        why = path + ": " + e.error;
+        why = quote(path) + ": " + e.error;
         file.abandon();
         return false;
     }

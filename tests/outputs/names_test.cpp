@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "display/quote.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/gifread.h"
@@ -131,7 +132,7 @@ TEST(OutputNames, NamesTheFileSystemTakesAreWrittenAndOthersRefusedAtTheStart) {
                 const ProgramOutput r = run(args, dir.path(), hideProc);
                 if (!c.written) {
                     EXPECT_EQ(r.status, 2);
-                    EXPECT_TRUE(contains(r.err, o.refused + place.arg() + ": File name too long"))
+                    EXPECT_TRUE(contains(r.err, o.refused + display::quote(place.arg()) + ": File name too long"))
                         << r.err.substr(0, 400);
                     EXPECT_TRUE(place.names().empty());
                     continue;

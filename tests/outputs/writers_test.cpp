@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "display/quote.h"
 #include "outputs/file/diskfile.h"
 #include "outputs/file/memoryfile.h"
 #include "tests/support/files.h"
@@ -68,7 +69,8 @@ TEST(DiskFile, ATemporaryFitsBesideAnyNameTheFolderTakesAndGoes) {
             std::string why;
             if (!c.takes) {
                 EXPECT_FALSE(file.open(target, why));
-                EXPECT_TRUE(contains(why, target + ": File name too long")) << why;
+                // A name this long is shown shortened.
+                EXPECT_TRUE(contains(why, display::quote(target) + ": File name too long")) << why;
                 EXPECT_TRUE(dir.names().empty());
                 continue;
             }

@@ -1,5 +1,6 @@
 // In every build, SDL2 or not: one without the window refuses these by name.
 #include "display/backends/window/settings.h"
+#include "display/quote.h"
 
 #include <cstdlib>
 #include <optional>
@@ -52,7 +53,7 @@ bool settle(HostSettings& host, std::string& why) {
         const std::string id = namedWindow ? *namedWindow : handed;
         if (!parseWindowId(id, s.windowId)) {
             why = std::string(namedWindow ? "--window-id" : "XSCREENSAVER_WINDOW") +
-                  " needs an X window id (0x... or decimal), not '" + id + "'";
+                  " needs an X window id (0x... or decimal), not " + quoted(id);
             return false;
         }
     }
