@@ -50,6 +50,8 @@ public:
     void signal(int sig);
     // The exit status (128 + the signal for a signal death), or nothing after `limit`.
     std::optional<int> waitExit(milliseconds limit);
+    // Once it has ended: the signal it died of, as a parent sees it (0 for an exit).
+    int diedOf() const { return diedOf_; }
     std::string out() const;
     std::string err() const;
 
@@ -57,6 +59,7 @@ private:
     TempDir said_{"child"};  // stdout and stderr, beside whatever the test looks at
     pid_t pid_ = -1;
     std::optional<int> status_;
+    int diedOf_ = 0;
 };
 
 struct ProgramOutput {
