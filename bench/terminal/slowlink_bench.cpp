@@ -1,9 +1,12 @@
 // The program on a 9600-baud line (960 bytes a second, as a pseudo-terminal
 // read at that rate that answers like a terminal): how long after the key that
 // stops the animation the closing page starts to come and when it is all
-// there. The time a run takes is that second figure. DEMO3D_PROGRAM names
-// another build of the program to measure (an older one, say).
+// there (the time of a run is the second figure). And on a terminal that
+// stops reading mid-animation: how long SIGTERM takes to end the run. The
+// environment's DEMO3D_PROGRAM names another build to measure (an older one).
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,6 +66,33 @@ void BM_KeyAt9600(benchmark::State& state) {
         state.counters["page_bytes_time_s"] = static_cast<double>(atEnd - atStart) / 960.0;
     }
 }
+
+void BM_StopWhileFrozen(benchmark::State& state) {
+    const char* program = std::getenv("DEMO3D_PROGRAM");
+    SlowTerminal::Setup setup;
+    setup.answers = state.range(0) != 0;
+    setup.program = program ? program : "";
+    for (auto _ : state) {
+        SlowTerminal t({"--backend", "terminal", "--seed", "4660"}, setup);
+        if (!t.runUntilShown("Press any key to begin", 60s)) {
+            state.SkipWithError("no title page");
+            return;
+        }
+        t.type("a");
+        t.run(1s);
+        t.pause(true);
+        t.run(4s);
+        const auto signalled = Clock::now();
+        t.signal(SIGTERM);
+        const bool ended = t.run(10s, [&] { return t.status().has_value(); });
+        state.SetIterationTime(seconds(Clock::now() - signalled));
+        state.counters["ended"] = ended;
+        state.counters["stop_s"] = ended ? seconds(Clock::now() - signalled) : -1;
+    }
+}
+
+// Whether the terminal answers device attributes requests.
+BENCHMARK(BM_StopWhileFrozen)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // cols, rows, seconds of animation before the key.
 BENCHMARK(BM_KeyAt9600)

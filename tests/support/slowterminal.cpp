@@ -38,25 +38,15 @@ void appendUtf8(char32_t c, std::string& out) {
     }
 }
 
-// The DEC special graphics characters the backend may use, as Unicode.
+// The DEC special graphics set, 0x5F to 0x7E, as Unicode.
 char32_t decLine(unsigned char c) {
-    switch (c) {
-        case 'j': return U'\u2518';
-        case 'k': return U'\u2510';
-        case 'l': return U'\u250C';
-        case 'm': return U'\u2514';
-        case 'n': return U'\u253C';
-        case 'q': return U'\u2500';
-        case 't': return U'\u251C';
-        case 'u': return U'\u2524';
-        case 'v': return U'\u2534';
-        case 'w': return U'\u252C';
-        case 'x': return U'\u2502';
-        case 'a': return U'\u2592';
-        case '`': return U'\u25C6';
-        case '~': return U'\u00B7';
-        default: return c;
-    }
+    static constexpr char32_t kSet[32] = {
+        U'\u00A0', U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
+        U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
+        U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
+        U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7',
+    };
+    return c >= 0x5F && c <= 0x7E ? kSet[c - 0x5F] : c;
 }
 
 }  // namespace
@@ -253,18 +243,20 @@ SlowTerminal::SlowTerminal(const std::vector<std::string>& args, const Setup& se
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env;
     const std::vector<std::string> defaults = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     auto given = [&](const std::string& entry) {
-        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const std::string name = nameOf(entry);
         for (const std::string& e : setup.env)
-            if (e.starts_with(name)) return true;
-        return name == "TMUX=" || name == "COLORTERM=" || name == "DISPLAY=" || name == "WAYLAND_DISPLAY=" ||
-               name == "LC_ALL=" || name == "LC_CTYPE=";
+            if (nameOf(e) == name) return true;
+        return name == "TMUX" || name == "COLORTERM" || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
+               name.starts_with("LC_");
     };
     for (char** e = environ; *e; ++e)
         if (!given(*e)) env.emplace_back(*e);
     for (const std::string& d : defaults)
         if (!given(d)) env.push_back(d);
-    env.insert(env.end(), setup.env.begin(), setup.env.end());
+    for (const std::string& e : setup.env)
+        if (e.find('=') != std::string::npos) env.push_back(e);
     std::vector<char*> a, e;
     for (std::string& s : argv) a.push_back(s.data());
     a.push_back(nullptr);

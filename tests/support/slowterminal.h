@@ -63,7 +63,9 @@ private:
     std::vector<char32_t> main_, alt_;
     int x_ = 0, y_ = 0;
     bool alternate_ = false, cursorShown_ = true, autowrap_ = true, pendingWrap_ = false;
-    bool g0Lines_ = false, g1Lines_ = false, shifted_ = false;
+    // G1 holds the line-drawing set, as on the Linux console and in tmux's
+    // captures (which shift to it for line characters).
+    bool g0Lines_ = false, g1Lines_ = true, shifted_ = false;
     State state_ = State::ground;
     std::string params_;
     char designating_ = 0;
@@ -79,8 +81,9 @@ public:
         // Bytes taken a second; 0 takes them as fast as they come.
         long bytesPerSecond = 0;
         bool answers = true;
-        // NAME=value set in the program's environment (TERM is xterm-256color
-        // and LANG C.UTF-8 unless given; TMUX, COLORTERM and DISPLAY are unset).
+        // NAME=value set in the program's environment, or NAME alone unset
+        // (TERM is xterm-256color and LANG C.UTF-8 unless given; TMUX,
+        // COLORTERM, DISPLAY and the other LC_ variables are unset).
         std::vector<std::string> env;
         std::string dir;      // working directory; "" the test's
         std::string program;  // "" this build's demo3d
