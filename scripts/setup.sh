@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev libcli11-dev console-setup-linux
-  libsdl2-dev libgif-dev libchafa-dev
+  libsdl2-dev libgif-dev libchafa-dev libncurses-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

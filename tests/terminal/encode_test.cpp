@@ -148,6 +148,20 @@ Framebuffer randomFrame(unsigned& seed) {
     return fb;
 }
 
+// A page's frame and rule, and a text, as the pages draw them.
+Framebuffer framedPage() {
+    Framebuffer fb(640, 480);
+    constexpr int kGap = 8;
+    for (Coord y = 0; y < 480; ++y)
+        for (Coord x = 0; x < 640; ++x) {
+            const int d = std::min({x, y, 639 - x, 479 - y});
+            if (d <= kGap) fb.set(x, y, d == 0 || d == kGap ? 15 : 1);
+        }
+    drawLine(fb, 270, 150, 370, 150, 9);
+    drawText(fb, 232, 100, "MARKETING ANNOUNCEMENT", 11);
+    return fb;
+}
+
 class Pieces : public ::testing::TestWithParam<std::size_t> {};
 
 // A slow line: one piece of at most the budget a frame, the newest frame each
@@ -207,6 +221,32 @@ TEST(Pieces, AScreenThatNeverStopsChangingIsReachedEverywhere) {
     for (int i = 0; i < 80 * 24; ++i) EXPECT_NE(term.ch[i], U'.') << "cell " << i % 80 << "," << i / 80 << " never sent";
 }
 
+TEST(Pieces, ASteadyScreenInPiecesCostsAboutWhatItCostsWhole) {
+    // A page after the animation, sent piece by piece: each piece goes on in
+    // the shortest order, not in reading order (which changes colour at
+    // every frame edge and text on every row).
+    unsigned seed = 5;
+    const Framebuffer before = randomFrame(seed), page = framedPage();
+    const Layout layout = fitPicture(160, 50, 2.0);
+    auto cost = [&](std::size_t budget) {
+        CellEncoder encoder(ColorDepth::indexed256);
+        CellGrid grid;
+        std::string out;
+        grid.build(before, layout, Dots::braille);
+        encoder.encode(grid, out);
+        grid.build(page, layout, Dots::braille);
+        std::size_t total = 0;
+        for (bool done = false; !done;) {
+            out.clear();
+            done = encoder.encode(grid, out, budget);
+            total += out.size();
+        }
+        return total;
+    };
+    const std::size_t whole = cost(CellEncoder::kNoBudget);
+    for (const std::size_t budget : {125u, 1000u}) EXPECT_LE(cost(budget), whole + whole / 10) << budget;
+}
+
 TEST_F(Encoder, ResizeSendsTheWholeScreen) {
     send();
     layout = fitPicture(100, 30, 2.0);
@@ -247,20 +287,6 @@ TEST(ColorDepth, TheConsoleShowsEachColourWhateverCameBefore) {
         term.run(out);
         for (int c = 0; c < 15; ++c) EXPECT_EQ(colorOfAnsi(term.fg[c]), order[c]) << "bar " << c << " in " << out;
     }
-}
-
-// A page's frame and rule, and a text, as the pages draw them.
-Framebuffer framedPage() {
-    Framebuffer fb(640, 480);
-    constexpr int kGap = 8;
-    for (Coord y = 0; y < 480; ++y)
-        for (Coord x = 0; x < 640; ++x) {
-            const int d = std::min({x, y, 639 - x, 479 - y});
-            if (d <= kGap) fb.set(x, y, d == 0 || d == kGap ? 15 : 1);
-        }
-    drawLine(fb, 270, 150, 370, 150, 9);
-    drawText(fb, 232, 100, "MARKETING ANNOUNCEMENT", 11);
-    return fb;
 }
 
 struct CharsetCase {

@@ -145,9 +145,10 @@ TEST_P(Refused, ATerminalThatCannotDrawIsToldSoWithNoEscapeCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terms, Refused,
-    ::testing::Values(RefusedCase{"Dumb", {"TERM=dumb"}, "cannot move its cursor (TERM=dumb)"},
+    ::testing::Values(RefusedCase{"Dumb", {"TERM=dumb"}, "TERM=dumb: the terminal cannot move its cursor"},
                       RefusedCase{"Unset", {"TERM"}, "TERM is not set"},
-                      RefusedCase{"NoCursorAddressing", {"TERM=nocup", "TERMINFO="}, "(TERM=nocup)"}),
+                      RefusedCase{"NoCursorAddressing", {"TERM=nocup", "TERMINFO="},
+                                  "TERM=nocup: the terminal cannot move its cursor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CharsetCase {

@@ -83,9 +83,9 @@ TEST(TermInfo, WhatCannotDraw) {
         {"xterm", full, ""},
         // Not in the database (a newer emulator over SSH): taken for ANSI.
         {"foot-extra", unknown, ""},
-        {"dumb", still, "cannot move its cursor (TERM=dumb)"},
-        {"dumb", unknown, "cannot move its cursor (TERM=dumb)"},
-        {"glasstty", still, "cannot move its cursor (TERM=glasstty)"},
+        {"dumb", still, "TERM=dumb: the terminal cannot move its cursor"},
+        {"dumb", unknown, "TERM=dumb: the terminal cannot move its cursor"},
+        {"glasstty", still, "TERM=glasstty: the terminal cannot move its cursor"},
         {"", unknown, "TERM is not set"},
         {nullptr, unknown, "TERM is not set"},
     };

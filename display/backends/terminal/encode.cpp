@@ -229,6 +229,7 @@ void CellEncoder::sendNearestFirst(const std::vector<Cell>& cells, std::string& 
     // current colour is nearly as close, for three quarters of a colour
     // change. Costs are in quarter bytes.
     left_ = changed_;
+    nearest_.clear();
     while (!left_.empty()) {
         const int wait = fg_ < 0 ? 0 : 3 * (3 + static_cast<int>(code_[fg_].size()));
         std::size_t best = 0;
@@ -259,6 +260,7 @@ void CellEncoder::sendNearestFirst(const std::vector<Cell>& cells, std::string& 
             scan(far, left_.size());
         }
         send(cells, left_[best], out);
+        nearest_.push_back(left_[best]);
         left_.erase(left_.begin() + static_cast<std::ptrdiff_t>(best));
     }
 }
@@ -341,12 +343,11 @@ void CellEncoder::assumeBlank(int cols, int rows) {
     fg_ = bg_ = -1;
 }
 
-void CellEncoder::sendSome(const std::vector<Cell>& cells, std::size_t room, std::string& out) {
-    const auto from = std::lower_bound(changed_.begin(), changed_.end(), static_cast<int>(resume_));
-    std::rotate(changed_.begin(), from, changed_.end());
+void CellEncoder::sendSome(const std::vector<Cell>& cells, const std::vector<int>& order, std::size_t room,
+                           std::string& out) {
     const std::size_t base = out.size();
     bool any = false;
-    for (const int i : changed_) {
+    for (const int i : order) {
         const Cursor before = saved();
         const std::size_t mark = out.size();
         send(cells, i, out);
@@ -389,8 +390,14 @@ bool CellEncoder::encode(const CellGrid& grid, std::string& out, std::size_t bud
     const std::size_t used = out.size() - begin;
     const std::size_t room = budget == kNoBudget ? kNoBudget : budget - std::min(budget, used);
     const Cursor start = saved();
+    // Going on with the same screen (a page, say), the rest is sent in the
+    // shortest order; a screen that changes from piece to piece is sent in
+    // reading order from where the last piece stopped, or a part of it that
+    // keeps changing could come first every time and the rest never.
+    const bool same = cells == target_;
+    target_ = cells;
     // Every cell takes a byte at least: more cells than that cannot fit.
-    if (changed_.size() <= room) {
+    if (changed_.size() <= room || same) {
         // In reading order, colour by colour (each colour in reading order) and
         // nearest first: where stars and lines of many colours sit side by side
         // a colour change can cost more than a jump, and the other way round.
@@ -408,6 +415,7 @@ bool CellEncoder::encode(const CellGrid& grid, std::string& out, std::size_t bud
         sendCells(cells, scratch_[1]);
         after[1] = saved();
         restore(start);
+        byColour_ = changed_;
         // Nearest first takes time quadratic in the changes: not for a new page.
         constexpr std::size_t kMaxNearest = 1000;
         const int orders = changed_.size() <= kMaxNearest ? 3 : 2;
@@ -427,8 +435,14 @@ bool CellEncoder::encode(const CellGrid& grid, std::string& out, std::size_t bud
             resume_ = 0;
             return true;
         }
+        if (same) {
+            sendSome(cells, pick == 0 ? changed_ : pick == 1 ? byColour_ : nearest_, room, out);
+            return false;
+        }
     }
-    sendSome(cells, room, out);
+    std::rotate(changed_.begin(), std::lower_bound(changed_.begin(), changed_.end(), static_cast<int>(resume_)),
+                changed_.end());
+    sendSome(cells, changed_, room, out);
     return false;
 }
 

@@ -52,9 +52,8 @@ private:
     void sendCells(const std::vector<Cell>& cells, std::string& out);
     // Sends the cells listed in changed_ (in reading order), cheapest next first.
     void sendNearestFirst(const std::vector<Cell>& cells, std::string& out);
-    // Sends the cells listed in changed_ (in reading order) from resume_ on,
-    // as many as `room` bytes hold (one at least).
-    void sendSome(const std::vector<Cell>& cells, std::size_t room, std::string& out);
+    // Sends the cells listed in `order`, as many as `room` bytes hold (one at least).
+    void sendSome(const std::vector<Cell>& cells, const std::vector<int>& order, std::size_t room, std::string& out);
     // Whether the cell can be written on the way to another, as it stands.
     bool bridgeable(const Cell& c) const;
     // Bytes to get to cell i: a move, or rewriting the cells before it (bridge).
@@ -70,6 +69,8 @@ private:
     std::string code_[32];      // each colour's SGR code, foreground then background
     std::vector<int> changed_;  // indices of the cells to send, in sending order
     std::vector<int> left_;     // not yet sent
+    std::vector<int> byColour_, nearest_;  // changed_ in the other orders
+    std::vector<Cell> target_;  // the grid of the last call
     std::string scratch_[3];    // the changes in each order, to keep the shortest
     int cols_ = 0, rows_ = 0;
     int curCol_ = -1, curRow_ = -1;  // -1: unknown

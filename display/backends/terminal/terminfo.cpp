@@ -62,7 +62,7 @@ bool localeIsUtf8() {
 std::string cannotDraw(const char* term, const TermInfo& info) {
     if (term == nullptr || *term == '\0') return "TERM is not set, so the kind of terminal is unknown";
     if (std::strcmp(term, "dumb") == 0 || (info.known && !info.moves))
-        return std::string("the terminal cannot move its cursor (TERM=") + term + ")";
+        return std::string("TERM=") + term + ": the terminal cannot move its cursor";
     return "";
 }
 
