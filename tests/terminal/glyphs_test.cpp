@@ -5,14 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "display/backends/terminal/braille.h"
 #include "display/backends/terminal/cells.h"
-#include "display/host.h"
 #include "pages/finalpage.h"
 #include "pages/intropage.h"
 #include "tests/support/testhost.h"
@@ -92,22 +90,11 @@ std::set<char32_t> fontGlyphs(const std::string& path) {
     return glyphs;
 }
 
-// The screen at the page's key wait.
-class PageGrab : public Observer {
-public:
-    std::unique_ptr<Framebuffer> page;
-    void waitBegins(const Framebuffer& fb, Wait kind, long, Time) override {
-        if (kind == Wait::key && !page) page = std::make_unique<Framebuffer>(fb);
-    }
-};
-
-Framebuffer grab(void (*draw)()) {
-    testing::startGraphics();
-    PageGrab g;
-    addObserver(&g);
-    draw();
-    clearObservers();
-    return *g.page;
+// The screen as the page leaves it for its key.
+Framebuffer grab(void (*draw)(Graphics&, const Scene&)) {
+    Program p = testing::startedProgram(false);
+    draw(p.graphics, p.scene);
+    return *p.screen();
 }
 
 // Lines and stars of every colour all over.

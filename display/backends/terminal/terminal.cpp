@@ -23,6 +23,7 @@
 #include "display/backends/terminal/pacer.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
+#include "display/backends/terminal/settings.h"
 #include "display/backends/terminal/terminfo.h"
 
 namespace demo3d::display {
@@ -217,8 +218,9 @@ public:
     // The newest screen goes out as soon as the terminal has room for it:
     // while it is behind, screens are skipped, and then what it shows is
     // brought to the newest.
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         last_ = &screen;
+        phase_ = phase;
         unsent_ = true;
         pump();
     }
@@ -411,7 +413,7 @@ private:
     void redraw() {
         size_ = querySize();
         if (painter_) painter_->invalidate();
-        if (last_) present(*last_);
+        if (last_) present(*last_, phase_);
     }
 
     void readKeys(KeyQueue& keys) {
@@ -438,6 +440,7 @@ private:
     bool open_ = false;
     TermSize size_;
     const Framebuffer* last_ = nullptr;
+    Phase phase_ = Phase::start;
     bool unsent_ = false;  // the terminal does not show *last_ in full yet
     std::string out_;
     std::string pending_;  // the piece on its way; written_ of it are out
@@ -492,7 +495,8 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
+    const TerminalSettings& settings = terminalSettings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -541,6 +545,7 @@ const BackendType terminalBackend = {
     false,
     canStartTerminal,
     openTerminal,
+    &terminalOptions,
 };
 
 }  // namespace demo3d::display
