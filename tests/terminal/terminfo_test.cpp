@@ -86,6 +86,8 @@ TEST(TermInfo, WhatCannotDraw) {
         {"dumb", still, "TERM=dumb: the terminal cannot move its cursor"},
         {"dumb", unknown, "TERM=dumb: the terminal cannot move its cursor"},
         {"glasstty", still, "TERM=glasstty: the terminal cannot move its cursor"},
+        // A name from outside is shown as text, never as what it would do to the terminal.
+        {"x\x1b[2J", still, "TERM=$'x\\e[2J': the terminal cannot move its cursor"},
         {"", unknown, "TERM is not set"},
         {nullptr, unknown, "TERM is not set"},
     };

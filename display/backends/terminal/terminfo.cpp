@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "display/quote.h"
+
 #include <curses.h>
 #include <term.h>
 // Capabilities by these names clash with ours.
@@ -62,7 +64,7 @@ bool localeIsUtf8() {
 std::string cannotDraw(const char* term, const TermInfo& info) {
     if (term == nullptr || *term == '\0') return "TERM is not set, so the kind of terminal is unknown";
     if (std::strcmp(term, "dumb") == 0 || (info.known && !info.moves))
-        return std::string("TERM=") + term + ": the terminal cannot move its cursor";
+        return "TERM=" + quote(term) + ": the terminal cannot move its cursor";
     return "";
 }
 
