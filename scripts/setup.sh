@@ -15,6 +15,7 @@ test_packages=(
   desktop-file-utils lintian man-db
   emscripten chromium
   clang-14 libclang-rt-14-dev time
+  xterm
 )
 
 packages=("${run_packages[@]}")
