@@ -89,7 +89,6 @@ int ScreenModel::param(std::size_t i, int otherwise) const {
 }
 
 void ScreenModel::put(char32_t c) {
-    if (c >= 0x80) ++nonAscii_;
     if (pendingWrap_ && autowrap_) {
         x_ = 0;
         y_ = std::min(y_ + 1, rows_ - 1);
@@ -167,7 +166,6 @@ void ScreenModel::csi(unsigned char final, std::string& replies) {
             if (param(0, 0) == 2 || param(0, 0) == 3) std::fill(cells().begin(), cells().end(), U' ');
             break;
         case 'c':
-            ++requests_;
             if (answers && param(0, 0) == 0) replies += "\x1b[?62;22c";
             break;
         case 'n':
@@ -201,7 +199,6 @@ void ScreenModel::feed(std::string_view bytes, std::string& replies) {
                 } else if (b < 0x80) {
                     const bool lines = shifted_ ? g1Lines_ : g0Lines_;
                     if (lines && b >= 0x5F && b <= 0x7E) {
-                        ++lineDrawing_;
                         put(decLine(b));
                     } else {
                         put(b);

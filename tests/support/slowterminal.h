@@ -39,12 +39,6 @@ public:
 
     bool alternate() const { return alternate_; }
     bool cursorShown() const { return cursorShown_; }
-    // Device attributes requests seen.
-    long requests() const { return requests_; }
-    // Characters outside ASCII received (in UTF-8 or otherwise).
-    long nonAscii() const { return nonAscii_; }
-    // Characters drawn from the DEC line-drawing set.
-    long lineDrawing() const { return lineDrawing_; }
 
     // Replies to device attributes requests, or stays silent.
     bool answers = true;
@@ -71,7 +65,6 @@ private:
     char designating_ = 0;
     char32_t utf8_ = 0;
     int utf8Need_ = 0;
-    long requests_ = 0, nonAscii_ = 0, lineDrawing_ = 0;
 };
 
 class SlowTerminal {
