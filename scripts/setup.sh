@@ -7,14 +7,14 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev console-setup-linux
-  libsdl2-dev libgif-dev libchafa-dev
+  libsdl2-dev libgif-dev libchafa-dev libncurses-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   desktop-file-utils lintian man-db
   emscripten chromium
-  clang-14 libclang-rt-14-dev clang-format-14 time
+  xterm
 )
 
 packages=("${run_packages[@]}")

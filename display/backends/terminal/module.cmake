@@ -12,11 +12,15 @@ target_sources(demo3d_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp)
-target_link_libraries(demo3d_core PUBLIC ZLIB::ZLIB)
+  ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminfo.cpp)
+# What a terminal can do, from the terminfo database.
+pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
+target_link_libraries(demo3d_core PUBLIC ZLIB::ZLIB PkgConfig::TINFO)
 if(DEMO3D_SIXEL)
   pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
   if(CHAFA_FOUND)

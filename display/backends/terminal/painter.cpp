@@ -63,16 +63,22 @@ namespace {
 
 class SymbolPainter : public Painter {
 public:
-    SymbolPainter(ColorDepth depth, Dots dots) : dots_(dots), encoder_(depth) {}
+    SymbolPainter(ColorDepth depth, Dots dots, Glyphs glyphs)
+        : dots_(dots), glyphs_(glyphs),
+          encoder_(depth, glyphs == Glyphs::lines || glyphs == Glyphs::ascii ? Charset::ascii : Charset::utf8) {}
     void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
-        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()), dots_);
-        encoder_.encode(grid_, out);
+        paintSome(fb, size, CellEncoder::kNoBudget, out);
+    }
+    bool paintSome(const Framebuffer& fb, const TermSize& size, std::size_t budget, std::string& out) override {
+        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()), dots_, glyphs_);
+        return encoder_.encode(grid_, out, budget);
     }
     void invalidate() override { encoder_.invalidate(); }
 
 private:
     CellGrid grid_;
     Dots dots_;
+    Glyphs glyphs_;
     CellEncoder encoder_;
 };
 
@@ -92,11 +98,11 @@ protected:
 
 }  // namespace
 
-std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth) {
-    return std::make_unique<SymbolPainter>(depth, Dots::quadrants);
+std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth, Glyphs glyphs) {
+    return std::make_unique<SymbolPainter>(depth, Dots::quadrants, glyphs);
 }
-std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth) {
-    return std::make_unique<SymbolPainter>(depth, Dots::braille);
+std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth, Glyphs glyphs) {
+    return std::make_unique<SymbolPainter>(depth, Dots::braille, glyphs);
 }
 #ifndef DEMO3D_HAVE_SIXEL
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth /*depth*/) { return nullptr; }

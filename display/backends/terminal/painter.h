@@ -25,10 +25,19 @@ public:
     // last paint unless invalidate() was called or the size changed.
     virtual void paint(const Framebuffer& fb, const TermSize& size, std::string& out) = 0;
     virtual void invalidate() = 0;
+    // As paint, in about `budget` bytes at most: what does not fit is sent by
+    // the next calls. True once the terminal has been sent all of `fb`. A
+    // painter that cannot split what it sends sends it all.
+    virtual bool paintSome(const Framebuffer& fb, const TermSize& size, std::size_t /*budget*/, std::string& out) {
+        paint(fb, size, out);
+        return true;
+    }
 };
 
-std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth);
-std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth);
+// Quadrants and braille where `glyphs` has them; ASCII that looks like the
+// dots where it has not.
+std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth, Glyphs glyphs = Glyphs::unicode);
+std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth, Glyphs glyphs = Glyphs::unicode);
 // Null where this build has no libchafa.
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth);
 std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);
