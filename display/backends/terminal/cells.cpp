@@ -145,6 +145,11 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots) {
     placeTexts(fb, rules, firstRow, lastRow);
 }
 
+void CellGrid::keepRows(const std::vector<std::uint8_t>& keep) {
+    for (int r = 0; r < layout_.rows; ++r)
+        if (!keep[r]) std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(r) * layout_.cols, layout_.cols, Cell{});
+}
+
 void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
     const Layout& layout = layout_;
     const int subW = layout.width * 2, subH = layout.height * 2;

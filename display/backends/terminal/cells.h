@@ -25,6 +25,9 @@ public:
     // rules are drawn with line characters.
     void build(const Framebuffer& fb, const Layout& layout, Dots dots = Dots::quadrants);
 
+    // Blanks every row whose flag in `keep` is 0.
+    void keepRows(const std::vector<std::uint8_t>& keep);
+
     const Layout& layout() const { return layout_; }
     const std::vector<Cell>& cells() const { return cells_; }
     const Cell& at(int col, int row) const { return cells_[static_cast<std::size_t>(row) * layout_.cols + col]; }

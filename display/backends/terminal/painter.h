@@ -1,6 +1,5 @@
 // How a framebuffer becomes terminal output at a given terminal size: with our
-// own quadrant or braille symbols, with sixel (through libchafa) or with the
-// kitty protocol.
+// own quadrant or braille symbols, our own sixels, or the kitty protocol.
 #pragma once
 
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "display/framebuffer.h"
 #include "display/backends/terminal/encode.h"
+#include "display/backends/terminal/sixel.h"
 
 namespace demo3d::display::term {
 
@@ -29,8 +29,8 @@ public:
 
 std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth);
 std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth);
-// Null where this build has no libchafa.
-std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth);
+// The picture no larger than `limits`, and never on the last row.
+std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth, SixelLimits limits = {});
 std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);
 
 // Kitty graphics commands that transmit and show an RGB image of w x h pixels
