@@ -131,9 +131,10 @@ protected:
         title_ = demo3d::testing::readPng(dir_.file("title.png"));
         final_ = demo3d::testing::readPng(dir_.file("final.png"));
         ASSERT_TRUE(title_ && final_);
-        const std::string command = "cd '" + dir_.path() + "' && '" + demo3d::testing::programPath() +
-                                    "' --backend terminal --seed " + std::to_string(kSeed) + " --term-graphics " +
-                                    c.graphics + " 2> err; echo $? > status.tmp; mv status.tmp status";
+        const std::string command = "cd '" + dir_.path() + "' && sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' '" +
+                                    demo3d::testing::programPath() + "' --backend terminal --seed " +
+                                    std::to_string(kSeed) + " --term-graphics " + c.graphics +
+                                    " 2> err; echo $? > status.tmp; mv status.tmp status";
         demo3d::testing::ChildSetup setup;
         setup.env = {"DISPLAY=" + x_->display(), "LIBGL_ALWAYS_SOFTWARE=1", "LC_ALL=C.UTF-8"};
         setup.drop = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM", "TERM"};
@@ -311,6 +312,10 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
                 if (lit(p) && std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
             }
         EXPECT_GE(colours.size(), 3u) << "no picture in the animation";
+        // One thread: a program at its user's process limit draws all the same.
+        const std::string pid = demo3d::testing::readFile(dir_.file("pid"));
+        const std::string status = demo3d::testing::readFile("/proc/" + pid.substr(0, pid.find('\n')) + "/status");
+        EXPECT_NE(status.find("\nThreads:\t1\n"), std::string::npos) << status;
         // Where the title's texts were, the picture is no fuller than the sky.
         EXPECT_LE(fullness(animation, box, titleText.on), 0.3 * fullness(title, box, titleText.on)) << "the title's texts stay";
     }
