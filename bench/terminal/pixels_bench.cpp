@@ -30,7 +30,7 @@ constexpr long kImageCost = 8300;
 
 // The pixels of the sixel images in `out`, from their raster attributes, and
 // each image's own cost as pixels.
-long sixelArea(std::string_view out) {
+long sixelArea(std::string_view out, long& images) {
     long area = 0;
     for (std::size_t at = out.find("q\"1;1;"); at != std::string_view::npos; at = out.find("q\"1;1;", at + 1)) {
         long w = 0, h = 0;
@@ -39,6 +39,7 @@ long sixelArea(std::string_view out) {
         ++i;
         while (i < out.size() && out[i] >= '0' && out[i] <= '9') h = h * 10 + (out[i++] - '0');
         area += w * h + kImageCost;
+        ++images;
     }
     return area;
 }
@@ -51,7 +52,7 @@ public:
         out_.clear();
         painter_->paint(screen, kSize, out_);
         bytes_ += out_.size();
-        area_ += sixelArea(out_);
+        area_ += sixelArea(out_, images_);
     }
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
         if (untilKey) keys.push(' ');
@@ -61,13 +62,18 @@ public:
     Time now() override { return clock_; }
     void close() override {}
 
-    std::pair<std::size_t, long> take() { return {std::exchange(bytes_, 0), std::exchange(area_, 0)}; }
+    struct Cost {
+        std::size_t bytes;
+        long area, images;
+    };
+    Cost take() { return {std::exchange(bytes_, 0), std::exchange(area_, 0), std::exchange(images_, 0)}; }
 
 private:
     std::unique_ptr<term::Painter> painter_;
     std::string out_;
     std::size_t bytes_ = 0;
     long area_ = 0;
+    long images_ = 0;
     Time clock_{0};
 };
 
@@ -76,12 +82,13 @@ class FrameCost : public Observer {
 public:
     MemoryTerminal* terminal = nullptr;
     std::vector<std::size_t> bytes;
-    std::vector<long> area;
+    std::vector<long> area, images;
     void waitBegins(const Framebuffer&, Wait kind, long count, Time) override {
-        const auto [b, a] = terminal->take();
+        const auto c = terminal->take();
         if (kind == Wait::delay && count >= 1 && count <= kFrames) {
-            bytes.push_back(b);
-            area.push_back(a);
+            bytes.push_back(c.bytes);
+            area.push_back(c.area);
+            images.push_back(c.images);
         }
     }
 };
@@ -108,6 +115,7 @@ void BM_PixelRun(benchmark::State& state) {
         frames.terminal = backend.get();
         frames.bytes.clear();
         frames.area.clear();
+        frames.images.clear();
         useBackend(std::move(backend));
         keyAtPoll(kFrames);
         const std::clock_t start = std::clock();
@@ -119,6 +127,7 @@ void BM_PixelRun(benchmark::State& state) {
     state.counters["bytes_median"] = median(frames.bytes);
     state.counters["bytes_mean"] = mean(frames.bytes);
     state.counters["xterm_cost_mean"] = mean(frames.area);
+    state.counters["images_mean"] = mean(frames.images);
     state.counters["cpu_us_per_frame"] = cpu / static_cast<double>(state.iterations()) / kFrames * 1e6;
 }
 BENCHMARK(BM_PixelRun)->ArgName("kitty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

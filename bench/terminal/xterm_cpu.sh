@@ -3,8 +3,8 @@
 # seconds per wall second of demo3d and of xterm (from /proc), and the bytes
 # demo3d writes per second (/proc's wchar), over the same wall time.
 # Usage: xterm_cpu.sh path/to/demo3d [seconds] [cols rows] [modes...]
-# Modes default to "braille sixel"; sixel runs in `xterm -ti vt340`, the rest
-# in a plain xterm. DISPLAY_NUMBER (default 37) is the Xvfb display it starts.
+# Modes default to "braille sixel"; all run in the same terminal, `xterm -ti
+# vt340` (which shows both), on an Xvfb of its own.
 set -euo pipefail
 
 demo=$(realpath "${1:?path to demo3d}")
@@ -19,12 +19,14 @@ for tool in Xvfb xterm xdotool; do
 done
 
 work=$(mktemp -d)
-display=:${DISPLAY_NUMBER:-37}
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of its own: the server takes a free number and says which.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 xterm_pid=
-trap '[ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display
+trap '[ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -35,9 +37,7 @@ printf "%-8s %12s %12s %12s   (%sx%s cells, %s s each, %s)\n" mode "demo3d cpu" 
   "$cols" "$rows" "$seconds" "$(xterm -version)"
 for mode in "${modes[@]}"; do
   rm -f "$work/pid"
-  ti=()
-  [ "$mode" = sixel ] && ti=(-ti vt340)
-  xterm "${ti[@]}" -geometry "${cols}x${rows}" -e sh -c 'echo $$ > "$1"; exec "$2" --backend terminal --seed 4660 --term-graphics "$3" 2>/dev/null' \
+  xterm -ti vt340 -geometry "${cols}x${rows}" -e sh -c 'echo $$ > "$1"; exec "$2" --backend terminal --seed 4660 --term-graphics "$3" 2>/dev/null' \
     _ "$work/pid" "$demo" "$mode" 2>/dev/null &
   xterm_pid=$!
   for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.1; done

@@ -31,8 +31,11 @@ std::uint32_t shown(int c) {
 }
 
 // Reads one sixel image (from its DCS to its ST) into `pixels` (w x h RGB,
-// kUnset where nothing is) at (x0, y0). As xterm does, a colour definition
-// does not select the register: only "#n" alone does. Returns the raster size.
+// kUnset where nothing is) at (x0, y0), as xterm does: the raster is filled
+// with register 0 first (P2 = 0), and a colour definition does not select
+// the register, only "#n" alone does. Terminals that size a picture by its
+// data (mlterm) need it to reach the raster's far corner. Returns the
+// raster size.
 struct Raster {
     int width = 0, height = 0;
     std::size_t end = 0;  // just past the ST
@@ -40,7 +43,7 @@ struct Raster {
 Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_t>& pixels, int w, int h, int x0,
                   int y0) {
     Raster r;
-    EXPECT_EQ(s.compare(at, 8, "\x1bP0;1;0q"), 0) << "not the opening we send";
+    EXPECT_EQ(s.compare(at, 8, "\x1bP0;0;0q"), 0) << "not the opening we send";
     std::size_t i = at + 8;
     auto number = [&] {
         int n = 0;
@@ -57,11 +60,19 @@ Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_
         ++i;
         r.height = number();
     }
+    int farX = -1, farY = -1;  // the data's extent
+    std::vector<std::pair<std::size_t, int>> drawn;  // pixels set, and by which register
     while (i < s.size()) {
         const char c = s[i];
         if (c == '\x1b') {
             EXPECT_EQ(s[i + 1], '\\');
             r.end = i + 2;
+            EXPECT_EQ(farX, r.width - 1) << "the data does not reach the right edge";
+            EXPECT_EQ(farY, r.height - 1) << "the data does not reach the bottom";
+            for (int y = 0; y < r.height; ++y)
+                for (int x = 0; x < r.width; ++x)
+                    if (x0 + x < w && y0 + y < h) pixels[static_cast<std::size_t>(y0 + y) * w + x0 + x] = regs[0];
+            for (const auto& [p, reg] : drawn) pixels[p] = regs[reg];
             return r;
         }
         if (c == '#') {
@@ -106,7 +117,8 @@ Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_
                     const int px = x0 + x, py = y0 + band * 6 + b;
                     EXPECT_LT(x, r.width);
                     EXPECT_LT(band * 6 + b, r.height) << "a pixel below the image's own height";
-                    if (px < w && py < h && color >= 0) pixels[static_cast<std::size_t>(py) * w + px] = regs[color];
+                    farX = std::max(farX, x), farY = std::max(farY, band * 6 + b);
+                    if (px < w && py < h && color >= 0) drawn.emplace_back(static_cast<std::size_t>(py) * w + px, color);
                 }
         }
     }

@@ -124,10 +124,10 @@ void PictureScaler::scale(const std::uint8_t* screen, int screenW, int screenH, 
 }
 
 void appendSixels(const std::uint8_t* rows, int width, int height, std::size_t stride, std::string& out) {
-    // P2 = 1: bits left 0 keep what is there; every pixel is set anyway,
-    // black first, so the picture is the same whatever the terminal does with
-    // unset pixels. The raster attributes give the exact size.
-    out += "\x1bP0;1;0q\"1;1;";
+    // P2 = 0: pixels left 0 are the background, register 0, black here. The
+    // raster attributes give the exact size; the last row is set all along
+    // in black first, for terminals that size a picture by its data.
+    out += "\x1bP0;0;0q\"1;1;";
     appendNumber(width, out);
     out.push_back(';');
     appendNumber(height, out);
@@ -137,8 +137,10 @@ void appendSixels(const std::uint8_t* rows, int width, int height, std::size_t s
     std::array<int, 16> first{}, last{};
     for (int sy = 0; sy < height; sy += 6) {
         const int n = std::min(6, height - sy);
-        selectColor(0, defined, out);
-        appendRun(static_cast<char>('?' + (1 << n) - 1), width, out);
+        if (sy + 6 >= height) {
+            selectColor(0, defined, out);
+            appendRun(static_cast<char>('?' + (1 << n) - 1), width, out);
+        }
         orRowsStrided(rows, width, stride, sy, sy + n, lit.data());
         unsigned used = 0;
         for (int x = 0; x < width; ++x) {
@@ -250,9 +252,9 @@ private:
     // The dirty cells as a few rectangles, within bands of rows: each image
     // costs a terminal about as much as thousands of its pixels (and its
     // header and colours some hundred bytes), so dirty runs are joined across
-    // gaps of a few hundred pixels.
+    // gaps of about a hundred pixels.
     std::vector<Tile> tiles(int rows, int cols, int cw, int ch) const {
-        const int band = std::max(1, 104 / ch), maxGap = std::max(1, 240 / cw);
+        const int band = std::max(1, 104 / ch), maxGap = std::max(1, 120 / cw);
         std::vector<Tile> done;
         std::vector<int> top(static_cast<std::size_t>(cols)), bottom(static_cast<std::size_t>(cols));
         for (int b = 0; b < rows; b += band) {

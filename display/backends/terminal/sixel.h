@@ -35,8 +35,9 @@ private:
 };
 
 // Appends one sixel image of the `height` rows of `width` palette colours at
-// `rows`, `stride` apart: every pixel set, black included, so that it covers
-// whatever was under it on any terminal. Drawn at the cursor.
+// `rows`, `stride` apart, over whatever was under it: black is the
+// background (register 0), and the data reaches the far corner. Drawn at
+// the cursor.
 void appendSixels(const std::uint8_t* rows, int width, int height, std::size_t stride, std::string& out);
 
 // The largest sixel picture a terminal shows, in pixels (0: it did not say).
