@@ -3,8 +3,8 @@
 # - the suite in a normal build, then the browser page against it;
 # - the suite under the address, undefined and float-cast-overflow
 #   sanitizers, a 2000-frame headless run, and one share of the soak;
-# - the suite without the optional parts (no SDL window, no libchafa sixel),
-#   whose tests must pass or skip;
+# - the suite without the optional parts (no SDL window, the small option
+#   reader), whose tests must pass or skip;
 # - the examples against an installed package, the Debian package itself,
 #   and the pictures of the docs drawn again, unchanged;
 # - every fuzz target for a minute.
@@ -31,9 +31,9 @@ share=$((10#$(date +%j) % 5 + 1))
 echo "soak: share $share of 5"
 SOAK_BUILD=build-sanitize scripts/soak.sh "$share" 5
 
-# The fewest libraries: no window, no sixel, and the small command-line reader
-# the browser's build has.
-scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF -DDEMO3D_CLI11=OFF -DDEMO3D_BENCH=OFF
+# The fewest libraries: no window, and the small command-line reader the
+# browser's build has.
+scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_CLI11=OFF -DDEMO3D_BENCH=OFF
 ctest --test-dir build-minimal --output-on-failure -j "$(nproc)"
 
 scripts/examples.sh build
