@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libpng-dev libcli11-dev console-setup-linux
+  zlib1g-dev libpng-dev console-setup-linux
   libsdl2-dev libgif-dev
 )
 test_packages=(
@@ -15,7 +15,7 @@ test_packages=(
   xterm mlterm kitty xfonts-base
   desktop-file-utils lintian man-db
   emscripten chromium
-  clang-14 libclang-rt-14-dev time
+  clang-14 libclang-rt-14-dev clang-format-14 time
 )
 
 packages=("${run_packages[@]}")

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "display/host.h"
 #include "display/backends/terminal/painter.h"
-#include "tests/support/testhost.h"
+#include "display/host.h"
 
 namespace {
 
@@ -48,9 +47,9 @@ long sixelArea(std::string_view out, long& images) {
 class MemoryTerminal : public Backend {
 public:
     explicit MemoryTerminal(std::unique_ptr<term::Painter> painter) : painter_(std::move(painter)) {}
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         out_.clear();
-        painter_->paint(screen, kSize, out_);
+        painter_->paint(screen, kSize, out_, isPage(phase));
         bytes_ += out_.size();
         area_ += sixelArea(out_, images_);
     }
@@ -77,15 +76,15 @@ private:
     Time clock_{0};
 };
 
-// Notes the bytes and image pixels of each frame's present (delay k ends frame k).
+// Notes the bytes and image pixels of each frame's present.
 class FrameCost : public Observer {
 public:
     MemoryTerminal* terminal = nullptr;
     std::vector<std::size_t> bytes;
     std::vector<long> area, images;
-    void waitBegins(const Framebuffer&, Wait kind, long count, Time) override {
+    void shown(const Framebuffer&, Phase phase, long count, Time) override {
         const auto c = terminal->take();
-        if (kind == Wait::delay && count >= 1 && count <= kFrames) {
+        if (phase == Phase::animation && count >= 1 && count <= kFrames) {
             bytes.push_back(c.bytes);
             area.push_back(c.area);
             images.push_back(c.images);
@@ -100,7 +99,8 @@ double median(std::vector<T> v) {
 }
 template <typename T>
 double mean(const std::vector<T>& v) {
-    return v.empty() ? 0 : static_cast<double>(std::accumulate(v.begin(), v.end(), T{})) / static_cast<double>(v.size());
+    return v.empty() ? 0
+                     : static_cast<double>(std::accumulate(v.begin(), v.end(), T{})) / static_cast<double>(v.size());
 }
 
 void BM_PixelRun(benchmark::State& state) {
@@ -108,22 +108,21 @@ void BM_PixelRun(benchmark::State& state) {
     FrameCost frames;
     double cpu = 0;
     for (auto _ : state) {
-        testing::resetProgram();
-        addObserver(&frames);
-        auto backend = std::make_unique<MemoryTerminal>(kitty ? term::makeKittyPainter(term::ColorDepth::truecolor)
-                                                               : term::makeSixelPainter(term::ColorDepth::truecolor));
-        frames.terminal = backend.get();
+        MemoryTerminal backend(kitty ? term::makeKittyPainter(term::ColorDepth::truecolor)
+                                     : term::makeSixelPainter(term::ColorDepth::truecolor));
+        frames.terminal = &backend;
         frames.bytes.clear();
         frames.area.clear();
         frames.images.clear();
-        useBackend(std::move(backend));
-        keyAtPoll(kFrames);
+        RunSettings settings;
+        settings.seed = 4660;
+        settings.frames = kFrames;
+        Program program(settings, true, false);
+        Host host(backend, false, {&frames});
         const std::clock_t start = std::clock();
-        program(4660);
-        shutdownHost();
+        host.run(program);
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
-    testing::resetProgram();
     state.counters["bytes_median"] = median(frames.bytes);
     state.counters["bytes_mean"] = mean(frames.bytes);
     state.counters["xterm_cost_mean"] = mean(frames.area);

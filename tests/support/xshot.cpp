@@ -96,7 +96,8 @@ std::vector<pid_t> children(pid_t pid) {
 std::optional<std::string> windowOf(const std::string& display, pid_t pid) {
     std::vector<pid_t> pids{pid};
     for (std::size_t i = 0; i < pids.size(); ++i) {
-        std::istringstream found(run(display, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pids[i])}));
+        std::istringstream found(
+            run(display, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pids[i])}));
         std::string id;
         if (found >> id) return id;
         for (pid_t c : children(pids[i])) pids.push_back(c);
@@ -118,7 +119,8 @@ std::optional<Shot> screenshot(const std::string& display, const std::string& wi
     if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return std::nullopt;
     Shot shot{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
     std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 3);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
     for (std::size_t i = 0; i < shot.rgb.size(); ++i)
         shot.rgb[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
     return shot;
@@ -133,7 +135,8 @@ bool typeKey(const std::string& display, const std::string& window, const std::s
 void savePpm(const Shot& shot, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
-    for (std::uint32_t p : shot.rgb) out << static_cast<char>(p >> 16) << static_cast<char>(p >> 8) << static_cast<char>(p);
+    for (std::uint32_t p : shot.rgb)
+        out << static_cast<char>(p >> 16) << static_cast<char>(p >> 8) << static_cast<char>(p);
 }
 
 }  // namespace demo3d::testing

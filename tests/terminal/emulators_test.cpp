@@ -41,21 +41,27 @@ void PrintTo(const EmulatorCase& c, std::ostream* os) { *os << c.name; }
 
 const EmulatorCase kCases[] = {
     {"XtermBraille", Emulator::xterm, 160, 50, "auto", ""},
-    {"XtermAskedForSixel", Emulator::xterm, 160, 50, "sixel", "the terminal shows no sixel pictures, so it was drawn with braille instead"},
+    {"XtermAskedForSixel", Emulator::xterm, 160, 50, "sixel",
+     "the terminal shows no sixel pictures, so it was drawn with braille instead"},
     {"Vt340Sixel", Emulator::vt340, 160, 50, "auto", ""},
     {"Vt340LargerThanItsLargestPicture", Emulator::vt340, 180, 72, "sixel", ""},
-    {"Vt340AskedForKitty", Emulator::vt340, 160, 50, "kitty", "the terminal shows no kitty pictures, so it was drawn with sixel pictures instead"},
+    {"Vt340AskedForKitty", Emulator::vt340, 160, 50, "kitty",
+     "the terminal shows no kitty pictures, so it was drawn with sixel pictures instead"},
     {"MltermSixel", Emulator::mlterm, 160, 50, "sixel", ""},
     {"Kitty", Emulator::kitty, 160, 50, "auto", ""},
-    {"KittyAskedForSixel", Emulator::kitty, 160, 50, "sixel", "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
+    {"KittyAskedForSixel", Emulator::kitty, 160, 50, "sixel",
+     "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
 };
 
 const char* programOf(Emulator e) {
     switch (e) {
         case Emulator::xterm:
-        case Emulator::vt340: return "xterm";
-        case Emulator::mlterm: return "mlterm";
-        case Emulator::kitty: return "kitty";
+        case Emulator::vt340:
+            return "xterm";
+        case Emulator::mlterm:
+            return "mlterm";
+        case Emulator::kitty:
+            return "kitty";
     }
     return "";
 }
@@ -65,13 +71,27 @@ const char* programOf(Emulator e) {
 std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& command) {
     const std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
     switch (c.emulator) {
-        case Emulator::xterm: return {"xterm", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
-        case Emulator::vt340: return {"xterm", "-ti", "vt340", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
-        case Emulator::mlterm: return {"mlterm", "--sb=false", "-g", size, "-e", "sh", "-c", command};
+        case Emulator::xterm:
+            return {"xterm", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::vt340:
+            return {"xterm", "-ti", "vt340", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::mlterm:
+            return {"mlterm", "--sb=false", "-g", size, "-e", "sh", "-c", command};
         case Emulator::kitty:
-            return {"kitty", "-o", "initial_window_width=" + std::to_string(c.cols) + "c", "-o",
-                    "initial_window_height=" + std::to_string(c.rows) + "c", "-o", "remember_window_size=no", "-o",
-                    "window_padding_width=0", "-o", "placement_strategy=top-left", "sh", "-c", command};
+            return {"kitty",
+                    "-o",
+                    "initial_window_width=" + std::to_string(c.cols) + "c",
+                    "-o",
+                    "initial_window_height=" + std::to_string(c.rows) + "c",
+                    "-o",
+                    "remember_window_size=no",
+                    "-o",
+                    "window_padding_width=0",
+                    "-o",
+                    "placement_strategy=top-left",
+                    "sh",
+                    "-c",
+                    command};
     }
     return {};
 }
@@ -91,7 +111,8 @@ Box litBox(const Shot& s) {
     Box b{s.width, s.height, -1, -1};
     for (int y = kInset; y < s.height - kInset; ++y)
         for (int x = kInset; x < s.width - kInset; ++x)
-            if (lit(s.at(x, y))) b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+            if (lit(s.at(x, y)))
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
     return b;
 }
 
@@ -124,8 +145,8 @@ protected:
         x_.emplace();
         if (!x_->started()) GTEST_SKIP() << "Xvfb could not start";
         // What the screen holds, headless.
-        const auto r = demo3d::testing::runProgram({"--backend", "headless", "--seed", std::to_string(kSeed), "--capture",
-                                                    "title=" + dir_.file("title.png"), "--capture",
+        const auto r = demo3d::testing::runProgram({"--backend", "headless", "--seed", std::to_string(kSeed),
+                                                    "--capture", "title=" + dir_.file("title.png"), "--capture",
                                                     "final=" + dir_.file("final.png")});
         ASSERT_EQ(r.status, 0) << r.err;
         title_ = demo3d::testing::readPng(dir_.file("title.png"));
@@ -148,18 +169,21 @@ protected:
             << "no window: " << emulator_->err();
     }
 
-    // The window once it has stopped changing and has something lit.
+    // The window once it has stopped changing (three shots alike, over a
+    // few hundred milliseconds) and has something lit.
     Shot settled(const std::string& what) {
         std::optional<Shot> last;
+        int alike = 0;
         Shot shot;
         const bool ok = demo3d::testing::waitUntil(
             [&] {
                 auto now = demo3d::testing::screenshot(x_->display(), window_);
                 if (!now) return false;
-                const bool same = last && last->rgb == now->rgb && litBox(*now).x1 >= 0;
+                alike = last && last->rgb == now->rgb && litBox(*now).x1 >= 0 ? alike + 1 : 0;
                 last = std::move(now);
-                if (same) shot = *last;
-                return same;
+                if (alike < 2) return false;
+                shot = *last;
+                return true;
             },
             20s);
         EXPECT_TRUE(ok) << what << " never settled";
@@ -221,7 +245,8 @@ protected:
         const Coarse want = inside(capture.width, capture.height, [&](int x, int y) {
             return capture.indices[static_cast<std::size_t>(y) * capture.width + x] != 0;
         });
-        const Coarse got = inside(b.width(), b.height(), [&](int x, int y) { return lit(shot.at(b.x0 + x, b.y0 + y)); });
+        const Coarse got =
+            inside(b.width(), b.height(), [&](int x, int y) { return lit(shot.at(b.x0 + x, b.y0 + y)); });
         auto span = [](const Coarse& c, int gy, int& lo, int& hi) {
             lo = Coarse::kW, hi = -1;
             for (int gx = 0; gx < Coarse::kW; ++gx)
@@ -297,7 +322,8 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
     expectPage(title, *title_, "title page");
     const Box box = litBox(title);
     auto textOf = [](const demo3d::testing::Png& p) {
-        return inside(p.width, p.height, [&](int x, int y) { return p.indices[static_cast<std::size_t>(y) * p.width + x] != 0; });
+        return inside(p.width, p.height,
+                      [&](int x, int y) { return p.indices[static_cast<std::size_t>(y) * p.width + x] != 0; });
     };
     const Coarse titleText = textOf(*title_), finalText = textOf(*final_);
     key();
@@ -317,7 +343,8 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
         const std::string status = demo3d::testing::readFile("/proc/" + pid.substr(0, pid.find('\n')) + "/status");
         EXPECT_NE(status.find("\nThreads:\t1\n"), std::string::npos) << status;
         // Where the title's texts were, the picture is no fuller than the sky.
-        EXPECT_LE(fullness(animation, box, titleText.on), 0.3 * fullness(title, box, titleText.on)) << "the title's texts stay";
+        EXPECT_LE(fullness(animation, box, titleText.on), 0.3 * fullness(title, box, titleText.on))
+            << "the title's texts stay";
     }
     key();
     const Shot closing = settled("closing");
@@ -336,13 +363,15 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
             << "the closing page is mixed with the title's lines";
     }
     key();
-    ASSERT_TRUE(demo3d::testing::waitUntil([&] { return !demo3d::testing::readFile(dir_.file("status")).empty(); }, 20s))
+    ASSERT_TRUE(
+        demo3d::testing::waitUntil([&] { return !demo3d::testing::readFile(dir_.file("status")).empty(); }, 20s))
         << "the program did not end";
     EXPECT_EQ(demo3d::testing::readFile(dir_.file("status")), "0\n");
     const std::string err = demo3d::testing::readFile(dir_.file("err"));
     EXPECT_EQ(err, std::string(c.note).empty() ? "" : "demo3d: " + std::string(c.note) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/host.h"
 #include "display/backends/terminal/cells.h"
 #include "pages/finalpage.h"
 #include "pages/intropage.h"
@@ -16,22 +15,11 @@
 namespace demo3d::display::term {
 namespace {
 
-// The screen at the page's key wait.
-class PageGrab : public Observer {
-public:
-    std::unique_ptr<Framebuffer> page;
-    void waitBegins(const Framebuffer& fb, Wait kind, long, Time) override {
-        if (kind == Wait::key && !page) page = std::make_unique<Framebuffer>(fb);
-    }
-};
-
-Framebuffer grab(void (*draw)(), bool ega) {
-    testing::startGraphics(ega);
-    PageGrab g;
-    addObserver(&g);
-    draw();
-    clearObservers();
-    return *g.page;
+// The screen as the page leaves it for its key.
+Framebuffer grab(void (*draw)(Graphics&, const Scene&), bool ega) {
+    Program p = testing::startedProgram(ega);
+    draw(p.graphics, p.scene);
+    return *p.screen();
 }
 
 // The row on which `text` stands whole, or -1.
@@ -64,7 +52,7 @@ class Pages : public ::testing::TestWithParam<PageCase> {
 protected:
     CellGrid build(const Framebuffer& fb) {
         CellGrid g;
-        g.build(fb, fitPicture(GetParam().cols, GetParam().rows, 2.0), GetParam().dots);
+        g.build(fb, fitPicture(GetParam().cols, GetParam().rows, 2.0), GetParam().dots, true);
         return g;
     }
 };
@@ -168,7 +156,7 @@ TEST(Pages, NoFrameWithoutTheWholeFrame) {
     fb.set(300, 4, 0);
     drawText(fb, 100, 100, "text", 11);
     CellGrid g;
-    g.build(fb, fitPicture(80, 24, 2.0));
+    g.build(fb, fitPicture(80, 24, 2.0), Dots::quadrants, true);
     for (const Cell& c : g.cells()) EXPECT_NE(c.ch, U'\u2550');
 }
 

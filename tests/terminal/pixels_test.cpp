@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "display/framebuffer.h"
-#include "display/graphics.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
 #include "display/backends/terminal/sixel.h"
+#include "display/framebuffer.h"
+#include "display/graphics.h"
 
 namespace demo3d::display::term {
 namespace {
@@ -60,7 +60,7 @@ Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_
         ++i;
         r.height = number();
     }
-    int farX = -1, farY = -1;  // the data's extent
+    int farX = -1, farY = -1;                        // the data's extent
     std::vector<std::pair<std::size_t, int>> drawn;  // pixels set, and by which register
     while (i < s.size()) {
         const char c = s[i];
@@ -118,7 +118,8 @@ Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_
                     EXPECT_LT(x, r.width);
                     EXPECT_LT(band * 6 + b, r.height) << "a pixel below the image's own height";
                     farX = std::max(farX, x), farY = std::max(farY, band * 6 + b);
-                    if (px < w && py < h && color >= 0) drawn.emplace_back(static_cast<std::size_t>(py) * w + px, color);
+                    if (px < w && py < h && color >= 0)
+                        drawn.emplace_back(static_cast<std::size_t>(py) * w + px, color);
                 }
         }
     }
@@ -143,7 +144,9 @@ TEST_P(Sixels, ReadBackAsWrittenEveryPixelSet) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             pixels[static_cast<std::size_t>(y) * w + x] =
-                static_cast<std::uint8_t>((x / 5 + y * 3) % 7 == 0 ? (x / 5 + y) % 16 : (x * 7 + y) % 31 == 0 ? 15 : 0);
+                static_cast<std::uint8_t>((x / 5 + y * 3) % 7 == 0 ? (x / 5 + y) % 16
+                                          : (x * 7 + y) % 31 == 0  ? 15
+                                                                   : 0);
     std::string out;
     appendSixels(pixels.data(), w, h, static_cast<std::size_t>(w), out);
     std::vector<std::uint32_t> read(pixels.size(), kUnset);
@@ -217,7 +220,8 @@ struct PixelTerm {
 
     void clearCell(int col, int row) {
         for (int py = row * ch; py < (row + 1) * ch; ++py)
-            for (int px = col * cw; px < (col + 1) * cw; ++px) pixels[static_cast<std::size_t>(py) * cols * cw + px] = kUnset;
+            for (int px = col * cw; px < (col + 1) * cw; ++px)
+                pixels[static_cast<std::size_t>(py) * cols * cw + px] = kUnset;
     }
     std::uint32_t pixel(int px, int py) const { return pixels[static_cast<std::size_t>(py) * cols * cw + px]; }
 
@@ -244,8 +248,10 @@ struct PixelTerm {
                 std::size_t j = i + 2;
                 std::vector<int> p{0};
                 while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
-                    if (s[j] == ';') p.push_back(0);
-                    else p.back() = p.back() * 10 + (s[j] - '0');
+                    if (s[j] == ';')
+                        p.push_back(0);
+                    else
+                        p.back() = p.back() * 10 + (s[j] - '0');
                     ++j;
                 }
                 if (s[j] == 'H') {
@@ -319,12 +325,12 @@ struct PainterCase {
 class PixelPainters : public ::testing::TestWithParam<PainterCase> {
 protected:
     static constexpr TermSize kSize{160, 50, 6, 13};
-    std::unique_ptr<Painter> painter = GetParam().kitty ? makeKittyPainter(ColorDepth::indexed256)
-                                                        : makeSixelPainter(ColorDepth::indexed256);
+    std::unique_ptr<Painter> painter =
+        GetParam().kitty ? makeKittyPainter(ColorDepth::indexed256) : makeSixelPainter(ColorDepth::indexed256);
     PixelTerm term{kSize.cols, kSize.rows, kSize.cellWidth, kSize.cellHeight};
     std::string paint(const Framebuffer& fb) {
         std::string out;
-        painter->paint(fb, kSize, out);
+        painter->paint(fb, kSize, out, !fb.texts().empty());
         term.run(out);
         return out;
     }
@@ -353,7 +359,8 @@ TEST_P(PixelPainters, TheSameScreenAgainSendsNoPicture) {
     EXPECT_EQ(term.sixelImages, sixel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PixelPainters, ::testing::Values(PainterCase{"Sixel", false}, PainterCase{"Kitty", true}),
+INSTANTIATE_TEST_SUITE_P(Modes, PixelPainters,
+                         ::testing::Values(PainterCase{"Sixel", false}, PainterCase{"Kitty", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The picture in the pixel layer, against the screen: at the cell size the
@@ -366,15 +373,14 @@ TEST(SixelPainter, ThePictureAsTheTerminalHoldsIt) {
     std::string out;
     Framebuffer fb = page("TEXT", "MORE TEXT");
     for (int c = 1; c < 16; ++c) fb.set(40 * c, 50, static_cast<std::uint8_t>(c));  // stars
-    painter->paint(fb, size, out);
+    painter->paint(fb, size, out, false);
     term.run(out);
     // The picture spans 49 rows and the width 4:3 gives them, centred.
     const int ph = 49 * 13, pw = static_cast<int>(std::lround(49 * 13 / 6.0 * 4 / 3)) * 6;
     const int left = (160 * 6 - pw) / 2 / 6 * 6;
-    auto at = [&](int fx, int fy) {
-        return term.pixel(left + over(fx, 640, pw), over(fy, 480, ph));
-    };
-    for (const auto& [fx, fy] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 0}, {0, 240}, {639, 240}, {320, 479}})
+    auto at = [&](int fx, int fy) { return term.pixel(left + over(fx, 640, pw), over(fy, 480, ph)); };
+    for (const auto& [fx, fy] :
+         {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 0}, {0, 240}, {639, 240}, {320, 479}})
         EXPECT_EQ(at(fx, fy), shown(15)) << "frame at " << fx << "," << fy;
     EXPECT_EQ(at(1, 240), shown(1));
     EXPECT_EQ(at(320, 240), shown(0));
@@ -389,12 +395,12 @@ TEST(SixelPainter, ALineThatMovesRedrawsLittle) {
     PixelTerm term(size.cols, size.rows, size.cellWidth, size.cellHeight);
     Framebuffer fb(640, 480);
     std::string out;
-    painter->paint(fb, size, out);
+    painter->paint(fb, size, out, false);
     term.run(out);
     const long whole = term.sixelArea;
     drawLine(fb, 300, 200, 330, 215, 14);
     out.clear();
-    painter->paint(fb, size, out);
+    painter->paint(fb, size, out, false);
     term.run(out);
     EXPECT_LT(term.sixelArea - whole, whole / 20) << "a small line redrew much of the picture";
     EXPECT_EQ(term.pixel((160 * 6 - 852) / 2 / 6 * 6 + over(300, 640, 852), over(200, 480, 637)), shown(14));
@@ -406,14 +412,14 @@ TEST(SixelPainter, FitsTheLargestPictureTheTerminalTakes) {
         TermSize size;
         SixelLimits limits;
     };
-    for (const Case& c : {Case{"xterm 180x72", {180, 72, 6, 13}, {1000, 936}},
-                          Case{"big font", {160, 50, 10, 20}, {1000, 1000}},
-                          Case{"no limit said", {100, 30, 10, 20}, {}}}) {
+    for (const Case& c :
+         {Case{"xterm 180x72", {180, 72, 6, 13}, {1000, 936}}, Case{"big font", {160, 50, 10, 20}, {1000, 1000}},
+          Case{"no limit said", {100, 30, 10, 20}, {}}}) {
         SCOPED_TRACE(c.name);
         auto painter = makeSixelPainter(ColorDepth::indexed256, c.limits);
         PixelTerm term(c.size.cols, c.size.rows, c.size.cellWidth, c.size.cellHeight);
         std::string out;
-        painter->paint(animation(0), c.size, out);
+        painter->paint(animation(0), c.size, out, false);
         term.run(out);
         int x0 = 1 << 30, x1 = -1, y1 = -1;
         for (int py = 0; py < c.size.rows * c.size.cellHeight; ++py)
@@ -481,12 +487,12 @@ TEST(PictureModeChoice, AForcedModeTheTerminalLacksGivesWay) {
         bool noted;
     };
     const Case cases[] = {
-        {"sixel", &xterm, PictureMode::braille, true},  {"kitty", &xterm, PictureMode::braille, true},
-        {"kitty", &vt340, PictureMode::sixel, true},    {"sixel", &kitty, PictureMode::kitty, true},
-        {"sixel", &vt340, PictureMode::sixel, false},   {"kitty", &kitty, PictureMode::kitty, false},
-        {"sixel", &both, PictureMode::sixel, false},    {"sixel", &silent, PictureMode::sixel, false},
-        {"auto", &vt340, PictureMode::sixel, false},    {"auto", &kitty, PictureMode::kitty, false},
-        {"auto", &xterm, PictureMode::braille, false},  {"auto", nullptr, PictureMode::braille, false},
+        {"sixel", &xterm, PictureMode::braille, true},     {"kitty", &xterm, PictureMode::braille, true},
+        {"kitty", &vt340, PictureMode::sixel, true},       {"sixel", &kitty, PictureMode::kitty, true},
+        {"sixel", &vt340, PictureMode::sixel, false},      {"kitty", &kitty, PictureMode::kitty, false},
+        {"sixel", &both, PictureMode::sixel, false},       {"sixel", &silent, PictureMode::sixel, false},
+        {"auto", &vt340, PictureMode::sixel, false},       {"auto", &kitty, PictureMode::kitty, false},
+        {"auto", &xterm, PictureMode::braille, false},     {"auto", nullptr, PictureMode::braille, false},
         {"symbols", nullptr, PictureMode::symbols, false}, {"braille", nullptr, PictureMode::braille, false},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,10 @@
-# The terminal backend.
+# The terminal backend. Its options are known in every build.
+target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
 if(EMSCRIPTEN)
+  demo3d_backend(terminal OPTIONS terminalOptions)
   return()  # the browser is the only host there
 endif()
+demo3d_backend(terminal RANK 20 ROW terminalBackend)
 target_sources(demo3d_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/braille.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cells.cpp

@@ -14,11 +14,9 @@
 
 namespace demo3d::display::term {
 
-Layout PixelPainter::place(const TermSize& size) const {
-    return fitPicture(size.cols, size.rows, size.cellAspect());
-}
+Layout PixelPainter::place(const TermSize& size) const { return fitPicture(size.cols, size.rows, size.cellAspect()); }
 
-void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::string& out) {
+void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool /*page*/) {
     const Layout layout = place(size);
     const std::size_t cells = static_cast<std::size_t>(size.cols) * size.rows;
     const bool fresh = !(size == size_) || !valid_;
@@ -41,7 +39,9 @@ void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::strin
     shownTexts_ = now;
     // The image and the texts it covered leave the cursor and colours where
     // the text encoder had them (DECSC, DECRC).
-    out += "\x1b" "7";
+    out +=
+        "\x1b"
+        "7";
     repainted_.assign(static_cast<std::size_t>(size.rows), 0);
     image(masked_.data(), fb.width(), fb.height(), layout, size, textChanged_, repainted_, out);
     if (std::find(repainted_.begin(), repainted_.end(), 1) != repainted_.end()) {
@@ -49,7 +49,9 @@ void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::strin
         overEncoder_.assumeBlank(size.cols, size.rows);
         overEncoder_.encode(grid_, out);
     }
-    out += "\x1b" "8";
+    out +=
+        "\x1b"
+        "8";
 }
 
 // The screen with the texts' glyph boxes black: the texts go on top as
@@ -78,8 +80,8 @@ namespace {
 class SymbolPainter : public Painter {
 public:
     SymbolPainter(ColorDepth depth, Dots dots) : dots_(dots), encoder_(depth) {}
-    void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override {
-        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()), dots_);
+    void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) override {
+        grid_.build(fb, fitPicture(size.cols, size.rows, size.cellAspect()), dots_, page);
         encoder_.encode(grid_, out);
     }
     void invalidate() override { encoder_.invalidate(); }

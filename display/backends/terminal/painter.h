@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "display/framebuffer.h"
 #include "display/backends/terminal/encode.h"
 #include "display/backends/terminal/sixel.h"
+#include "display/framebuffer.h"
 
 namespace demo3d::display::term {
 
@@ -22,8 +22,9 @@ class Painter {
 public:
     virtual ~Painter() = default;
     // Appends what shows `fb` at `size`, sending only what changed since the
-    // last paint unless invalidate() was called or the size changed.
-    virtual void paint(const Framebuffer& fb, const TermSize& size, std::string& out) = 0;
+    // last paint unless invalidate() was called or the size changed. `page`:
+    // it is a page (title, closing), whose frame and rules become lines.
+    virtual void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) = 0;
     virtual void invalidate() = 0;
 };
 

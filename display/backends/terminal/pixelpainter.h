@@ -17,7 +17,7 @@ class PixelPainter : public Painter {
 public:
     explicit PixelPainter(ColorDepth depth) : textEncoder_(depth), overEncoder_(depth) {}
 
-    void paint(const Framebuffer& fb, const TermSize& size, std::string& out) override;
+    void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) override;
     void invalidate() override { valid_ = false; }
 
 protected:

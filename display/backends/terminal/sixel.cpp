@@ -226,7 +226,8 @@ protected:
                 const std::uint8_t* now = scaler_.row(y);
                 const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * pw;
                 for (int c = 0; c < cols; ++c)
-                    if (!dirty_[r * cols + c] && std::memcmp(now + c * cw, was + c * cw, cw) != 0) dirty_[r * cols + c] = 1;
+                    if (!dirty_[r * cols + c] && std::memcmp(now + c * cw, was + c * cw, cw) != 0)
+                        dirty_[r * cols + c] = 1;
             }
         }
         for (const Tile& t : tiles(layout.height, cols, cw, ch)) {
@@ -236,7 +237,8 @@ protected:
             appendSixels(scaler_.row(0) + at, t.cols * cw, t.rows * ch, static_cast<std::size_t>(pw), out);
             for (int y = 0; y < t.rows * ch; ++y)
                 std::memcpy(shown_.data() + at + static_cast<std::size_t>(y) * pw,
-                            scaler_.row(0) + at + static_cast<std::size_t>(y) * pw, static_cast<std::size_t>(t.cols) * cw);
+                            scaler_.row(0) + at + static_cast<std::size_t>(y) * pw,
+                            static_cast<std::size_t>(t.cols) * cw);
             for (int r = t.row; r < t.row + t.rows; ++r) repainted[layout.top + r] = 1;
         }
     }

@@ -19,6 +19,7 @@
 #include "display/backends/terminal/input.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
+#include "display/backends/terminal/settings.h"
 
 namespace demo3d::display {
 
@@ -149,10 +150,11 @@ public:
     // Said on stderr once the terminal is given back.
     void note(const std::string& line) { notes_.push_back(line); }
 
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         last_ = &screen;
+        phase_ = phase;
         out_.clear();
-        painter_->paint(screen, size_, out_);
+        painter_->paint(screen, size_, out_, isPage(phase));
         writeAll(out_.data(), out_.size());
     }
 
@@ -275,7 +277,7 @@ private:
     void redraw() {
         size_ = currentSize();
         painter_->invalidate();
-        if (last_) present(*last_);
+        if (last_) present(*last_, phase_);
     }
 
     void readKeys(KeyQueue& keys) {
@@ -300,6 +302,7 @@ private:
     bool open_ = false;
     TermSize size_;
     const Framebuffer* last_ = nullptr;
+    Phase phase_ = Phase::start;
     std::string out_;
     term::KeyDecoder decoder_;
     Time lastByte_{0};
@@ -343,7 +346,8 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
+    const TerminalSettings& settings = terminalSettings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -386,6 +390,7 @@ const BackendType terminalBackend = {
     false,
     canStartTerminal,
     openTerminal,
+    &terminalOptions,
 };
 
 }  // namespace demo3d::display
