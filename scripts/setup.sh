@@ -7,11 +7,12 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev console-setup-linux
-  libsdl2-dev libgif-dev libchafa-dev libncurses-dev
+  libsdl2-dev libgif-dev libncurses-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
+  xterm mlterm kitty xfonts-base
   desktop-file-utils lintian man-db
   emscripten chromium
   xterm

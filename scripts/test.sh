@@ -3,8 +3,8 @@
 # format and the layers' includes; the suite in a normal build and the browser
 # page against it; the suite under the address, undefined and
 # float-cast-overflow sanitizers, a 2000-frame headless run and one share of
-# the soak; the suite without the optional parts (no SDL window, no libchafa
-# sixel), whose tests pass or skip; the suite in a plain Release build; the
+# the soak; the suite without the optional parts (no SDL window), whose
+# tests pass or skip; the suite in a plain Release build; the
 # examples against an installed package, the Debian package itself, the docs'
 # pictures drawn again unchanged; every fuzz target for a minute.
 # A stage that fails does not stop the others (one run shows every fault); a
@@ -106,8 +106,8 @@ stage suite-sanitize build-sanitize sanitizer_suite
 stage run-sanitize build-sanitize sanitizer_run
 stage soak build-sanitize soak_share
 
-# The fewest libraries: no window, no sixel.
-stage build-minimal - scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF -DDEMO3D_BENCH=OFF
+# The fewest libraries: no window.
+stage build-minimal - scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_BENCH=OFF
 stage suite-minimal build-minimal suite build-minimal
 
 # What a user gets from a plain CMake build of the sources, optimised.

@@ -234,7 +234,7 @@ TEST(Pieces, ASteadyScreenInPiecesCostsAboutWhatItCostsWhole) {
         std::string out;
         grid.build(before, layout, Dots::braille);
         encoder.encode(grid, out);
-        grid.build(page, layout, Dots::braille);
+        grid.build(page, layout, Dots::braille, Glyphs::unicode, true);
         std::size_t total = 0;
         for (bool done = false; !done;) {
             out.clear();
@@ -307,21 +307,21 @@ TEST_P(Ascii, SevenBitsWithLinesOnlyFromTheDecSet) {
     testing::ScreenModel screen(80, 24);
     std::string replies, all;
     CellGrid grid;
-    auto send = [&](const Framebuffer& fb) {
-        grid.build(fb, layout, Dots::braille, c.glyphs);
+    auto send = [&](const Framebuffer& fb, bool page) {
+        grid.build(fb, layout, Dots::braille, c.glyphs, page);
         std::string out;
         encoder.encode(grid, out);
         screen.feed(out, replies);
         all += out;
     };
-    send(framedPage());
+    send(framedPage(), true);
     EXPECT_EQ(screen.at(layout.left, layout.top), c.topLeft);
     EXPECT_EQ(screen.at(layout.left + layout.width - 1, layout.top + layout.height - 1), c.bottomRight);
     EXPECT_TRUE(screen.shows("MARKETING ANNOUNCEMENT")) << screen.text();
     EXPECT_TRUE(screen.shows(c.rule)) << screen.text();
     // The animation after the page: ASCII characters again, not line pieces.
     unsigned seed = 3;
-    for (int frame = 0; frame < 5; ++frame) send(randomFrame(seed));
+    for (int frame = 0; frame < 5; ++frame) send(randomFrame(seed), false);
     EXPECT_FALSE(screen.anyIn(0x80, 0x10FFFF)) << screen.text();
     for (const char ch : all) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "in a locale without UTF-8";
     EXPECT_EQ(all.find("\x1b(0") != std::string::npos, c.glyphs == Glyphs::lines);
@@ -422,112 +422,6 @@ TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
             EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
         }
     }
-}
-
-// Just enough of a sixel decoder to see what a terminal would show.
-struct SixelImage {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> rgb;
-    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * w + x]; }
-};
-
-SixelImage decodeSixel(const std::string& out) {
-    SixelImage img;
-    const std::size_t q = out.find('q', out.find("\x1bP"));
-    const std::size_t end = out.find("\x1b\\", q);
-    std::size_t i = q + 1;
-    auto number = [&] {
-        int n = 0;
-        while (i < end && std::isdigit(static_cast<unsigned char>(out[i]))) n = n * 10 + (out[i++] - '0');
-        return n;
-    };
-    std::map<int, std::uint32_t> palette;
-    int colour = 0, x = 0, band = 0;
-    while (i < end) {
-        const char c = out[i];
-        if (c == '"') {  // raster attributes: aspect, aspect, width, height
-            ++i;
-            std::vector<int> v;
-            while (i < end && (std::isdigit(static_cast<unsigned char>(out[i])) || out[i] == ';')) {
-                if (out[i] == ';') ++i;
-                v.push_back(number());
-            }
-            if (v.size() == 4) {
-                img.w = v[2];
-                img.h = v[3];
-                img.rgb.assign(static_cast<std::size_t>(img.w) * img.h, 0);
-            }
-        } else if (c == '#') {
-            ++i;
-            colour = number();
-            if (i < end && out[i] == ';') {
-                ++i;
-                number();  // colour system: 2, RGB in percent
-                std::uint32_t v = 0;
-                for (int k = 0; k < 3; ++k) {
-                    ++i;
-                    v = (v << 8) | static_cast<std::uint32_t>((number() * 255 + 50) / 100);
-                }
-                palette[colour] = v;
-            }
-        } else if (c == '$' || c == '-') {
-            x = 0;
-            band += c == '-';
-            ++i;
-        } else {
-            int repeat = 1;
-            if (c == '!') {
-                ++i;
-                repeat = number();
-            }
-            const int bits = out[i++] - 63;
-            for (int r = 0; r < repeat; ++r, ++x)
-                for (int b = 0; b < 6; ++b) {
-                    const int y = band * 6 + b;
-                    if ((bits >> b & 1) && x < img.w && y < img.h) img.rgb[static_cast<std::size_t>(y) * img.w + x] = palette[colour];
-                }
-        }
-    }
-    return img;
-}
-
-bool near(std::uint32_t a, std::uint32_t b) {
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 12) return false;
-    }
-    return true;
-}
-
-TEST(Sixel, LonePixelsKeepTheirColours) {
-    // 80x24 cells of 10x20 pixels: the picture fits at 640x480, one to one.
-    Framebuffer fb(640, 480);
-    for (int c = 1; c < 16; ++c) fb.set(40 * c, 50, static_cast<std::uint8_t>(c));  // stars
-    drawLine(fb, 0, 100, 639, 100, 15);
-    auto painter = makeSixelPainter(ColorDepth::indexed256);
-    if (!painter) GTEST_SKIP() << "this build has no sixel pictures";
-    std::string out;
-    painter->paint(fb, TermSize{80, 24, 10, 20}, out);
-    const SixelImage img = decodeSixel(out);
-    ASSERT_EQ(img.w, 640);
-    ASSERT_EQ(img.h, 480);
-    for (int c = 1; c < 16; ++c) EXPECT_TRUE(near(img.at(40 * c, 50), kPalette[c])) << "colour " << c << ": " << std::hex << img.at(40 * c, 50);
-    EXPECT_TRUE(near(img.at(320, 100), 0xFFFFFF));
-    EXPECT_EQ(img.at(320, 300), 0u);
-}
-
-TEST(Sixel, PainterSendsOneImageAndTheTexts) {
-    Framebuffer fb(640, 480);
-    drawLine(fb, 0, 0, 639, 479, 15);
-    drawText(fb, 300, 100, "hello", 12);
-    auto painter = makeSixelPainter(ColorDepth::indexed256);
-    if (!painter) GTEST_SKIP() << "this build has no sixel pictures";
-    std::string out;
-    painter->paint(fb, TermSize{80, 24, 10, 20}, out);
-    const std::size_t dcs = out.find("\x1bP");
-    ASSERT_NE(dcs, std::string::npos);
-    EXPECT_NE(out.find('q', dcs), std::string::npos);
-    EXPECT_NE(out.find("\x1b\\", dcs), std::string::npos);
-    EXPECT_NE(out.find("hello"), std::string::npos);
 }
 
 }  // namespace

@@ -132,10 +132,11 @@ TEST(ConsoleFonts, HaveEveryCharacterTheConsoleIsSent) {
     // line-drawing set goes through the font's Unicode table too.
     for (const Glyphs glyphs : {Glyphs::console, Glyphs::lines}) {
         std::set<char32_t> used;
-        for (const Framebuffer& fb : screens)
+        for (std::size_t s = 0; s < screens.size(); ++s)
             for (const auto& [cols, rows] : {std::pair{80, 25}, std::pair{128, 48}, std::pair{240, 67}}) {
                 CellGrid g;
-                g.build(fb, fitPicture(cols, rows, 2.0), Dots::braille, glyphs);
+                // The first two are the pages, framed with line characters.
+                g.build(screens[s], fitPicture(cols, rows, 2.0), Dots::braille, glyphs, s < 2);
                 for (const Cell& c : g.cells()) used.insert(c.ch);
             }
         for (const auto& font : fonts) {

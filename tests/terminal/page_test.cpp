@@ -54,7 +54,7 @@ class Pages : public ::testing::TestWithParam<PageCase> {
 protected:
     CellGrid build(const Framebuffer& fb) {
         CellGrid g;
-        g.build(fb, fitPicture(GetParam().cols, GetParam().rows, 2.0), GetParam().dots, GetParam().glyphs);
+        g.build(fb, fitPicture(GetParam().cols, GetParam().rows, 2.0), GetParam().dots, GetParam().glyphs, true);
         return g;
     }
 };
@@ -176,7 +176,7 @@ TEST(Pages, NoFrameWithoutTheWholeFrame) {
     fb.set(300, 4, 0);
     drawText(fb, 100, 100, "text", 11);
     CellGrid g;
-    g.build(fb, fitPicture(80, 24, 2.0));
+    g.build(fb, fitPicture(80, 24, 2.0), Dots::quadrants, Glyphs::unicode, true);
     for (const Cell& c : g.cells()) EXPECT_NE(c.ch, U'\u2550');
 }
 

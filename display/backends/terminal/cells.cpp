@@ -107,7 +107,7 @@ Layout fitPicture(int cols, int rows, double cellAspect) {
     return l;
 }
 
-void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots, Glyphs glyphs) {
+void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots, Glyphs glyphs, bool page) {
     layout_ = layout;
     cells_.assign(static_cast<std::size_t>(layout.cols) * layout.rows, Cell{});
     const int w = fb.width(), h = fb.height();
@@ -125,9 +125,11 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots, Gly
                 std::fill(masked_.begin() + y * w + x0, masked_.begin() + y * w + std::max(x0, x1), 0);
         }
         // A page: its frame and rules are drawn as lines, not dots.
-        frame = findFrame(fb);
-        if (frame) maskFrame(*frame, w, h, masked_.data());
-        rules = takeRules(w, h, masked_.data());
+        if (page) {
+            frame = findFrame(fb);
+            if (frame) maskFrame(*frame, w, h, masked_.data());
+            rules = takeRules(w, h, masked_.data());
+        }
         pixels = masked_.data();
     }
 
@@ -147,6 +149,11 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots, Gly
         lastRow = layout.top + layout.height - 2;
     }
     placeTexts(fb, rules, firstRow, lastRow, glyphs == Glyphs::ascii ? U'-' : U'\u2500');
+}
+
+void CellGrid::keepRows(const std::vector<std::uint8_t>& keep) {
+    for (int r = 0; r < layout_.rows; ++r)
+        if (!keep[r]) std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(r) * layout_.cols, layout_.cols, Cell{});
 }
 
 void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {

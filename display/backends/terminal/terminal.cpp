@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -195,7 +196,7 @@ public:
         sigaction(SIGCONT, &sa, &oldCont_);
         previousTerminate = std::set_terminate(onTerminate);
         onCrash(giveBack);
-        size_ = querySize();
+        size_ = currentSize();
         open_ = true;
     }
 
@@ -214,6 +215,17 @@ public:
         painter_ = std::move(painter);
         kitty_ = kitty;
     }
+
+    // The cell size the terminal gave when asked, for when the window size
+    // it reports has no pixels.
+    void useCellSize(int width, int height) {
+        cellWidth_ = width;
+        cellHeight_ = height;
+        size_ = currentSize();
+    }
+
+    // Said on stderr once the terminal is given back.
+    void note(const std::string& line) { notes_.push_back(line); }
 
     // The newest screen goes out as soon as the terminal has room for it:
     // while it is behind, screens are skipped, and then what it shows is
@@ -271,6 +283,8 @@ public:
         if (kitty_) writeAll("\x1b_Ga=d,q=2\x1b\\", 12);
         giveBack();
         closeOutput();
+        for (const std::string& line : notes_) std::fprintf(stderr, "demo3d: %s\n", line.c_str());
+        notes_.clear();
         sigaction(SIGWINCH, &oldWinch_, nullptr);
         sigaction(SIGTSTP, &oldTstp_, nullptr);
         sigaction(SIGCONT, &oldCont_, nullptr);
@@ -335,7 +349,7 @@ private:
         const sigset_t handled = handledSignals();
         sigset_t before;
         sigprocmask(SIG_BLOCK, &handled, &before);
-        unsent_ = !painter_->paintSome(*last_, size_, room, out_);
+        unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
         sigprocmask(SIG_SETMASK, &before, nullptr);
         if (out_.empty()) return;
         if (request) out_ += kRequest;
@@ -410,8 +424,17 @@ private:
         continued = 1;
     }
 
+    TermSize currentSize() const {
+        TermSize s = querySize();
+        if (s.cellWidth == 0 || s.cellHeight == 0) {
+            s.cellWidth = cellWidth_;
+            s.cellHeight = cellHeight_;
+        }
+        return s;
+    }
+
     void redraw() {
-        size_ = querySize();
+        size_ = currentSize();
         if (painter_) painter_->invalidate();
         if (last_) present(*last_, phase_);
     }
@@ -436,6 +459,8 @@ private:
 
     struct termios original_;
     std::unique_ptr<term::Painter> painter_;
+    std::vector<std::string> notes_;
+    int cellWidth_ = 0, cellHeight_ = 0;
     bool kitty_ = false;
     bool open_ = false;
     TermSize size_;
@@ -457,12 +482,12 @@ private:
 
 // Asks the terminal what it can show; the terminal is already raw. `replies`
 // gets every byte that came, replies or not.
-term::PictureMode probePictures(std::string& replies) {
+term::ProbeResult probePictures(std::string& replies) {
     writeAll(term::kProbeQuery, std::strlen(term::kProbeQuery));
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto left = kProbeTimeout - (std::chrono::steady_clock::now() - start);
-        if (left <= Time{0}) return term::PictureMode::symbols;
+        if (left <= Time{0}) return term::readProbeReplies(replies);
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1) <= 0)
             continue;
@@ -470,7 +495,7 @@ term::PictureMode probePictures(std::string& replies) {
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n > 0) replies.append(buf, static_cast<std::size_t>(n));
         const term::ProbeResult r = term::readProbeReplies(replies);
-        if (r.done) return r.mode;
+        if (r.done) return r;
     }
 }
 
@@ -506,32 +531,28 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*
     const term::ColorDepth depth = term::colorDepthFor(std::getenv("COLORTERM"), std::getenv("TERM"));
     const term::Glyphs glyphs =
         term::glyphsFor(term::localeIsUtf8(), std::getenv("TERM"), term::lookUpTerm(std::getenv("TERM")));
-    // Braille where a terminal shows no pixels: lines and cubes keep their shape.
-    term::PictureMode mode = term::PictureMode::braille;
-    if (settings.termGraphics == "symbols") mode = term::PictureMode::symbols;
-    if (settings.termGraphics == "sixel") mode = term::PictureMode::sixel;
-    if (settings.termGraphics == "kitty") mode = term::PictureMode::kitty;
-
-    if (mode == term::PictureMode::sixel && !term::makeSixelPainter(depth)) {
-        why = "this build draws no sixel pictures (it was built without libchafa)";
-        return nullptr;
-    }
-
     auto t = std::make_unique<TerminalBackend>(modes);
     t->open();
     // The probe needs the terminal raw already, and its replies unechoed.
-    if (settings.termGraphics == "auto" && !term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM"))) {
+    term::ProbeResult probe;
+    const bool probed =
+        term::needsProbe(settings.termGraphics, term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")));
+    if (probed) {
         std::string replies;
-        const term::PictureMode found = probePictures(replies);
-        if (found == term::PictureMode::sixel || found == term::PictureMode::kitty) mode = found;
+        probe = probePictures(replies);
         t->afterProbe(replies);
+        t->useCellSize(probe.cellWidth, probe.cellHeight);
     }
+    std::string note;
+    const term::PictureMode mode = term::choosePictureMode(settings.termGraphics, probed ? &probe : nullptr, note);
+    if (!note.empty()) t->note(note);
     std::unique_ptr<term::Painter> painter;
-    if (mode == term::PictureMode::sixel) painter = term::makeSixelPainter(depth);
-    if (mode == term::PictureMode::kitty) painter = term::makeKittyPainter(depth);
-    if (mode == term::PictureMode::symbols) painter = term::makeSymbolPainter(depth, glyphs);
-    // Braille where the terminal can show nothing better, or this build cannot.
-    if (!painter) painter = term::makeBraillePainter(depth, glyphs);
+    switch (mode) {
+        case term::PictureMode::sixel: painter = term::makeSixelPainter(depth, probe.sixelLimits); break;
+        case term::PictureMode::kitty: painter = term::makeKittyPainter(depth); break;
+        case term::PictureMode::symbols: painter = term::makeSymbolPainter(depth, glyphs); break;
+        case term::PictureMode::braille: painter = term::makeBraillePainter(depth, glyphs); break;
+    }
     t->usePainter(std::move(painter), mode == term::PictureMode::kitty);
     return t;
 }
