@@ -13,7 +13,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   desktop-file-utils lintian man-db
-  emscripten chromium
+  emscripten chromium firefox-esr brotli
   clang-14 libclang-rt-14-dev time
 )
 
