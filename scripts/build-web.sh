@@ -80,14 +80,14 @@ emcmake cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$work/host/psf2cpp" \
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
   -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" -DDEMO3D_CLI11=OFF >/dev/null
+  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" >/dev/null
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d
 
 # The icons: the desktop icon's frame, at the sizes a browser and a phone ask for.
 native=${DEMO3D_NATIVE:-}
 if [ -z "$native" ]; then
   cmake -S . -B "$work/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF \
-    -DDEMO3D_CLI11=OFF -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF >/dev/null
+    -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF >/dev/null
   cmake --build "$work/native" -j "$(nproc)" --target demo3d >/dev/null
   native=$work/native/demo3d
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libpng-dev libcli11-dev console-setup-linux
+  zlib1g-dev libpng-dev console-setup-linux
   libsdl2-dev libgif-dev libchafa-dev
 )
 test_packages=(

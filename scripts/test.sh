@@ -31,9 +31,8 @@ share=$((10#$(date +%j) % 5 + 1))
 echo "soak: share $share of 5"
 SOAK_BUILD=build-sanitize scripts/soak.sh "$share" 5
 
-# The fewest libraries: no window, no sixel, and the small command-line reader
-# the browser's build has.
-scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF -DDEMO3D_CLI11=OFF -DDEMO3D_BENCH=OFF
+# The fewest libraries: no window, no sixel.
+scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF -DDEMO3D_BENCH=OFF
 ctest --test-dir build-minimal --output-on-failure -j "$(nproc)"
 
 scripts/examples.sh build

@@ -171,8 +171,10 @@
     return keys.length ? keys.shift() : -1;
   }
 
-  // The program's next turn: at a time, or when a key comes, and never while the
-  // page is hidden. Shown again, it goes on from there: time hidden is not owed.
+  // The program's turns, from the page's own loop: the next one at its time, or
+  // when a key comes, and never while the page is hidden. Shown again, it goes
+  // on from there: time hidden is not owed. Timers take whole milliseconds: the
+  // nearest one is taken, and a turn within half of one is due.
   let pending = null;
   let turns = 0;
   const channel = new MessageChannel();
@@ -191,12 +193,14 @@
       return;
     }
     const left = pending.at - performance.now();
-    // Under a millisecond through a message: nested timeouts are held to 4 ms.
-    if (left >= 1) pending.timer = setTimeout(resume, Math.floor(left));
+    // Now, through a message: a timeout of 0 from a timeout is held to 4 ms.
+    if (left > 0.5) pending.timer = setTimeout(resume, Math.round(left));
     else channel.port2.postMessage(pending.turn);
   }
   function resume() {
     if (!pending || document.hidden) return;
+    if (!pending.untilKey && pending.at - performance.now() > 0.5) return arm();
+    if (pending.untilKey && !keys.length) return;
     const { then, timer } = pending;
     clearTimeout(timer);
     pending = null;
@@ -208,8 +212,24 @@
     arm();
   });
 
-  function sleep(ms, untilKey) {
-    return new Promise((resolve) => after(ms, untilKey, resolve));
+  // The phase's name, read again only when its address changes.
+  let phaseAt = 0;
+  let phaseName = '';
+  function turn() {
+    let wait;
+    try {
+      wait = Module._demo3dTurn();
+    } catch (e) {
+      return fail(`The demo stopped on an internal error (${e.message || e}). Reload the page to run it again.`);
+    }
+    const at = Module._demo3dPhase();
+    if (at !== phaseAt) {
+      phaseAt = at;
+      phaseName = Module.UTF8ToString(at);
+    }
+    phase(phaseName, Module._demo3dFrame());
+    if (wait === -2) return finish(Module._demo3dStatus());
+    after(wait, wait === -1, turn);
   }
 
   function phase(name, frame) {
@@ -251,7 +271,7 @@
 
   // The screen as the same palette PNG a capture writes, made by the program.
   function saveScreen() {
-    // A direct call: the program sleeps meanwhile, and this one never does.
+    // Between two turns: the screen is the one shown.
     const path = '/screen.png';
     if (!Module._demo3dSaveScreen()) {
       say('The screen could not be saved.');
@@ -311,7 +331,7 @@
   watchRatio();
 
   window.Module = {
-    page: { show, palette, phase, takeKey, sleep, file: (name, bytes) => files.set(name, bytes) },
+    page: { show, palette, takeKey, file: (name, bytes) => files.set(name, bytes) },
     print: (line) => console.log(line),
     printErr: (line) => {
       errors.push(line);
@@ -323,9 +343,11 @@
     },
     onRuntimeInitialized() {
       if (state.phase === 'error') return;
+      const status = Module.callMain(run.args);
+      if (status !== 0) return finish(status);
       saveButton.disabled = false;
       listening = true;
-      Module.mainStatus(Module.callMain(run.args)).then(finish, (e) => fail(`The demo stopped: ${e.message || e}`));
+      turn();
     },
     onAbort(what) {
       fail(`The demo stopped on an internal error${what ? ` (${String(what).replace(/\. Build with.*/, '')})` : ''}. ` +

@@ -27,7 +27,7 @@ constexpr long kFrames = 1000;
 class MemoryTerminal : public Backend {
 public:
     explicit MemoryTerminal(std::unique_ptr<term::Painter> painter) : painter_(std::move(painter)) {}
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase) override {
         out_.clear();
         painter_->paint(screen, kSize, out_);
         pending_ += out_.size();
@@ -54,9 +54,9 @@ class FrameBytes : public Observer {
 public:
     MemoryTerminal* terminal = nullptr;
     std::vector<std::size_t> bytes;
-    void waitBegins(const Framebuffer&, Wait kind, long count, Time) override {
+    void shown(const Framebuffer&, Phase phase, long count, Time) override {
         const std::size_t b = terminal->take();
-        if (kind == Wait::delay && count >= 1 && count <= kFrames) bytes.push_back(b);
+        if (phase == Phase::animation && count >= 1 && count <= kFrames) bytes.push_back(b);
     }
 };
 
@@ -65,15 +65,15 @@ std::unique_ptr<term::Painter> painterFor(bool braille, term::ColorDepth depth) 
 }
 
 void runOnce(bool braille, term::ColorDepth depth, FrameBytes& frames) {
-    testing::resetProgram();
-    addObserver(&frames);
-    auto backend = std::make_unique<MemoryTerminal>(painterFor(braille, depth));
-    frames.terminal = backend.get();
+    MemoryTerminal backend(painterFor(braille, depth));
+    frames.terminal = &backend;
     frames.bytes.clear();
-    useBackend(std::move(backend));
-    keyAtPoll(kFrames);
-    program(4660);
-    shutdownHost();
+    RunSettings settings;
+    settings.seed = 4660;
+    settings.frames = kFrames;
+    Program program(settings, true, false);
+    Host host(backend, false, {&frames});
+    host.run(program);
 }
 
 void BM_SymbolRun(benchmark::State& state) {
@@ -86,7 +86,6 @@ void BM_SymbolRun(benchmark::State& state) {
         runOnce(braille, depth, frames);
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
-    testing::resetProgram();
     std::vector<std::size_t> b = frames.bytes;
     std::sort(b.begin(), b.end());
     state.counters["frames"] = static_cast<double>(b.size());

@@ -1,4 +1,4 @@
-// The recording observer: turns the waits of a run into timed GIF frames.
+// The recording observer: turns the screens a run shows into timed GIF frames.
 #include "outputs/gif/recorder.h"
 
 namespace demo3d::display {
@@ -32,7 +32,7 @@ const OutputType gifOutput = {
     makeRecorder,
 };
 
-void GifRecorder::waitBegins(const Framebuffer& screen, Wait kind, long /*count*/, Time now) {
+void GifRecorder::shown(const Framebuffer& screen, Phase phase, long /*frame*/, Time now) {
     if (finished_ || !error_.empty()) return;
     const Time at = now + held_;
     if (!encoder_) {
@@ -49,7 +49,7 @@ void GifRecorder::waitBegins(const Framebuffer& screen, Wait kind, long /*count*
         if (!error_.empty()) return;
     }
     pending_ = screen.pixels();
-    if (kind == Wait::key) held_ += pageHold_;
+    if (isPage(phase)) held_ += pageHold_;
 }
 
 void GifRecorder::writePending(Time end) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/host.h"
 #include "display/backends/terminal/cells.h"
 #include "pages/finalpage.h"
 #include "pages/intropage.h"
@@ -16,22 +15,11 @@
 namespace demo3d::display::term {
 namespace {
 
-// The screen at the page's key wait.
-class PageGrab : public Observer {
-public:
-    std::unique_ptr<Framebuffer> page;
-    void waitBegins(const Framebuffer& fb, Wait kind, long, Time) override {
-        if (kind == Wait::key && !page) page = std::make_unique<Framebuffer>(fb);
-    }
-};
-
-Framebuffer grab(void (*draw)(), bool ega) {
-    testing::startGraphics(ega);
-    PageGrab g;
-    addObserver(&g);
-    draw();
-    clearObservers();
-    return *g.page;
+// The screen as the page leaves it for its key.
+Framebuffer grab(void (*draw)(Graphics&, const Scene&), bool ega) {
+    Program p = testing::startedProgram(ega);
+    draw(p.graphics, p.scene);
+    return *p.screen();
 }
 
 // The row on which `text` stands whole, or -1.

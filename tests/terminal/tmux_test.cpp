@@ -60,6 +60,8 @@ public:
         tmux_ = "env -u TMUX tmux -S " + quote((dir_ / "tmux.sock").string()) + " -f /dev/null";
         std::ofstream(dir_ / "run.sh")
             << "ulimit -c 0\n"
+            // The program dies of its Ctrl-C; without a trap this script would die of it too.
+            << "trap : INT\n"
             << "cd " << quote(dir_.string()) << "\n"
             << "stty -g > " << quote((dir_ / "before").string()) << "\n"
             << "sh -c 'echo $$ > \"$1\"; exec \"$2\" --backend terminal --seed 4660 " << args << "' _ "

@@ -1,7 +1,11 @@
-# The terminal backend; sixel pictures too where libchafa is there.
+# The terminal backend; sixel pictures too where libchafa is there. Its
+# options are known in every build.
+target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
 if(EMSCRIPTEN)
+  demo3d_backend(terminal OPTIONS terminalOptions)
   return()  # the browser is the only host there
 endif()
+demo3d_backend(terminal RANK 20 ROW terminalBackend)
 option(DEMO3D_SIXEL "Sixel pictures in the terminal, with libchafa" ON)
 target_sources(demo3d_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/braille.cpp

@@ -18,6 +18,7 @@
 #include "display/backends/terminal/input.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
+#include "display/backends/terminal/settings.h"
 
 namespace demo3d::display {
 
@@ -137,8 +138,9 @@ public:
         kitty_ = kitty;
     }
 
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         last_ = &screen;
+        phase_ = phase;
         out_.clear();
         // A painter may start threads (libchafa's pool); made with these
         // signals blocked, they leave them to this thread, whose waits wake.
@@ -258,7 +260,7 @@ private:
     void redraw() {
         size_ = querySize();
         painter_->invalidate();
-        if (last_) present(*last_);
+        if (last_) present(*last_, phase_);
     }
 
     void readKeys(KeyQueue& keys) {
@@ -281,6 +283,7 @@ private:
     bool open_ = false;
     TermSize size_;
     const Framebuffer* last_ = nullptr;
+    Phase phase_ = Phase::start;
     std::string out_;
     term::KeyDecoder decoder_;
     Time lastByte_{0};
@@ -324,7 +327,8 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
+    const TerminalSettings& settings = terminalSettings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -371,6 +375,7 @@ const BackendType terminalBackend = {
     false,
     canStartTerminal,
     openTerminal,
+    &terminalOptions,
 };
 
 }  // namespace demo3d::display

@@ -1,5 +1,6 @@
-// The browser backend. The page (web/page.js) owns the canvas and the input;
-// this side hands it the indexed screen and sleeps through the page's promises.
+// The browser backend. The page (web/page.js) owns the canvas, the input and
+// the loop: it calls the program's turns, and this side hands it the indexed
+// screen and the keys that came.
 #include "display/backends/web/web.h"
 
 #include <emscripten.h>
@@ -12,10 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "outputs/file/memoryfile.h"
-#include "outputs/png/png.h"
-#include "display/host.h"
-
 // The page's side of the seam: Module.page, set up by page.js before the program starts.
 EM_JS(void, pageShow, (const std::uint8_t* pixels, int width, int height, const std::int32_t* rows, int rowCount,
                        const std::int32_t* parts, int partCount), {
@@ -27,53 +24,34 @@ EM_JS(void, pageShow, (const std::uint8_t* pixels, int width, int height, const 
 EM_JS(void, pagePalette, (const std::uint32_t* colours), {
     Module.page.palette(HEAPU32.subarray(colours >> 2, (colours >> 2) + 16));
 });
-EM_JS(void, pagePhase, (const char* phase, double frame), { Module.page.phase(UTF8ToString(phase), frame); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
-EM_JS(void, pageFile, (const char* name, const char* bytes, std::size_t size), {
-    Module.page.file(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
-});
-EM_ASYNC_JS(void, pageSleep, (double ms, int untilKey), { await Module.page.sleep(ms, untilKey != 0); });
 
 namespace demo3d::display {
 
 namespace {
 
-Time browserNow() {
-    return std::chrono::duration_cast<Time>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
-}
-
 class WebBackend : public Backend {
 public:
     WebBackend() { pagePalette(kPalette); }
 
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase) override {
         findChanges(screen);
         pageShow(screen.pixels().data(), screen.width(), screen.height(), rows_.data(),
                  static_cast<int>(rows_.size() / 3), parts_.data(), static_cast<int>(parts_.size() / 4));
     }
 
-    void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
-        tellPhase(deadline, untilKey);
-        for (;;) {
-            poll(keys);
-            if (untilKey && !keys.empty()) return;
-            const Time left = deadline - now();
-            if (!untilKey && left <= Time::zero()) return;
-            pageSleep(untilKey ? 0 : std::chrono::duration<double, std::milli>(left).count(), untilKey);
-        }
-    }
+    // The page waits between turns; here a wait only takes the keys that came.
+    void wait(Time, bool, KeyQueue& keys) override { poll(keys); }
 
     void poll(KeyQueue& keys) override {
         for (int code = pageTakeKey(); code >= 0; code = pageTakeKey()) keys.push(code);
     }
 
-    Time now() override { return browserNow(); }
-
-    void close() override {
-        if (phase_ == "done") return;
-        phase_ = "done";
-        pagePhase(phase_.c_str(), static_cast<double>(frame_));
+    Time now() override {
+        return std::chrono::duration_cast<Time>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
     }
+
+    void close() override {}
 
 private:
     // What differs from the screen shown last: in each changed row the span
@@ -151,25 +129,6 @@ private:
     std::vector<std::uint8_t> shown_;
     std::vector<std::int32_t> rows_;
     std::vector<std::int32_t> parts_;
-
-    // What the page is showing: a key wait before any frame is the title page,
-    // one after them the closing page; each new delay is one more frame.
-    void tellPhase(Time deadline, bool untilKey) {
-        if (untilKey) {
-            phase_ = frame_ == 0 ? "title" : "closing";
-        } else if (deadline != lastDeadline_) {
-            lastDeadline_ = deadline;
-            phase_ = "animation";
-            ++frame_;
-        } else {
-            return;
-        }
-        pagePhase(phase_.c_str(), static_cast<double>(frame_));
-    }
-
-    std::string phase_;
-    long frame_ = 0;
-    Time lastDeadline_{-1};
 };
 
 }  // namespace
@@ -186,22 +145,3 @@ const BackendType webBackend = {
 };
 
 }  // namespace demo3d::display
-
-// The page's "save the screen" button: the live screen as the palette PNG a
-// capture writes, kept as /screen.png until the page takes it. 1 when written.
-extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
-    const demo3d::display::Framebuffer* screen = demo3d::display::currentScreen();
-    std::string why;
-    if (!screen) return 0;
-    if (!demo3d::display::writePng(*screen, "/screen.png", why)) {
-        emscripten_log(EM_LOG_ERROR, "demo3d: %s", why.c_str());
-        return 0;
-    }
-    return 1;
-}
-
-// Hands the page every file the program has completed (the recording, a saved
-// screen): the page keeps them now.
-extern "C" EMSCRIPTEN_KEEPALIVE void demo3dHandFiles() {
-    for (const auto& [name, bytes] : demo3d::display::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
-}
