@@ -10,7 +10,9 @@
   const saveButton = document.getElementById('save');
   const recordingLink = document.getElementById('recording');
   const message = document.getElementById('message');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: drawn without a copy for the compositor each frame, which
+  // was half of the page's main-thread time in Chromium.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
   const state = (window.demo3d = { phase: 'loading', frame: 0, message: '', scale: 1 });
   const hints = {
