@@ -1,9 +1,10 @@
 // The page in headless Chromium: file sizes, load-to-title time, the frame
 // period over 400 frames (median, 99th percentile), and main-thread CPU a frame
 // against the minimal page (bench/web/minimal/), measured in turns in one
-// browser from Chromium's own task and script times.
+// browser from Chromium's own task and script times; then the share of a core
+// that all the browser's processes take for each, in Chromium and in Firefox.
 // node bench/web/web_bench.mjs SITE_DIR PAGE_ADDRESS MINIMAL_ADDRESS
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -41,7 +42,7 @@ console.log(`${'.wasm + .js'.padEnd(26)} ${kb(raw).padStart(9)}  gzipped ${kb(pa
 
 const args = ['--disable-component-update', '--disable-quic'];
 if (process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+let browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
 const viewport = { width: 1400, height: 1100, deviceScaleFactor: 1 };
 
 const loads = [];
@@ -59,7 +60,7 @@ loads.sort((a, b) => a - b);
 console.log(`load to title: median ${loads[2]} ms (of 5: ${loads.join(', ')})`);
 
 // CPU seconds so far of the browser and all its processes (GPU, renderers,
-// network), from /proc.
+// network, content), from /proc.
 function browserCpu() {
   const procs = new Map();
   for (const pid of readdirSync('/proc').filter((d) => /^[0-9]+$/.test(d))) {
@@ -86,14 +87,14 @@ function browserCpu() {
   return ticks / 100;
 }
 
-// Main-thread busy time of `page` so far (all tasks, and script alone), in
-// seconds, as Chromium counts it.
-async function meter(page) {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
+// What `page` has cost so far: main-thread busy time (all tasks, and script
+// alone) as Chromium counts it, where it can tell; the browser's processes.
+async function meter(page, metrics) {
+  const cdp = metrics ? await page.createCDPSession() : null;
+  await cdp?.send('Performance.enable');
   return async () => {
-    const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-    return { task: metrics.TaskDuration, script: metrics.ScriptDuration, all: browserCpu(), wall: performance.now() / 1000 };
+    const m = cdp ? Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((x) => [x.name, x.value])) : {};
+    return { task: m.TaskDuration, script: m.ScriptDuration, all: browserCpu(), wall: performance.now() / 1000 };
   };
 }
 
@@ -106,7 +107,7 @@ function perFrame(before, after, count) {
 }
 
 // The demo's animation of `frames` frames: its CPU a frame and its periods.
-async function demo() {
+async function demo(metrics) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
@@ -118,7 +119,7 @@ async function demo() {
       if (phase === 'animation') window.shown.push(performance.now());
     };
   });
-  const busy = await meter(page);
+  const busy = await meter(page, metrics);
   const before = await busy();
   await page.keyboard.press(' ');
   await page.waitForFunction(() => window.demo3d.phase === 'closing', { timeout: 60000 });
@@ -130,13 +131,13 @@ async function demo() {
 }
 
 // The minimal page over the same number of frames.
-async function reference() {
+async function reference(metrics) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
   await page.goto(minimal);
   await page.waitForFunction(() => window.shown > 10);
-  const busy = await meter(page);
+  const busy = await meter(page, metrics);
   const start = await page.evaluate(() => window.shown);
   const before = await busy();
   await page.waitForFunction((n) => window.shown >= n, { timeout: 60000 }, start + frames);
@@ -146,27 +147,43 @@ async function reference() {
   return perFrame(before, after, count);
 }
 
-const ours = [];
-const theirs = [];
-for (let i = 0; i < rounds; ++i) {
-  theirs.push(await reference());
-  ours.push(await demo());
+// Both pages in turns, `rounds` times each.
+async function measure(metrics) {
+  const ours = [];
+  const theirs = [];
+  for (let i = 0; i < rounds; ++i) {
+    theirs.push(await reference(metrics));
+    ours.push(await demo(metrics));
+  }
+  await browser.close();
+  return { ours, theirs };
 }
-await browser.close();
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (s) => (s * 1000).toFixed(2);
-const periods = ours.flatMap((r) => r.periods).sort((a, b) => a - b);
+const share = (v) => `${(v * 100).toFixed(0)}%`;
+function shares(name, { ours, theirs }) {
+  console.log(`all of ${name}'s processes, share of a core, median of ${rounds}: page ${share(median(ours.map((r) => r.all)))},` +
+    ` minimal page ${share(median(theirs.map((r) => r.all)))} (page ${ours.map((r) => share(r.all)).join(', ')};` +
+    ` minimal ${theirs.map((r) => share(r.all)).join(', ')})`);
+}
+
+const chromium = await measure(true);
+const periods = chromium.ours.flatMap((r) => r.periods).sort((a, b) => a - b);
 const at = (q) => periods[Math.min(periods.length - 1, Math.floor(q * periods.length))];
 console.log(`frame period over ${periods.length}: median ${at(0.5).toFixed(2)} ms, 99th percentile ${at(0.99).toFixed(2)} ms,` +
   ` min ${periods[0].toFixed(2)}, max ${periods[periods.length - 1].toFixed(2)} (goal: median 25.0 to 25.6)`);
 for (const [what, key] of [['main-thread CPU (TaskDuration)', 'task'], ['script (ScriptDuration)', 'script']]) {
-  const a = median(ours.map((r) => r[key]));
-  const b = median(theirs.map((r) => r[key]));
+  const a = median(chromium.ours.map((r) => r[key]));
+  const b = median(chromium.theirs.map((r) => r[key]));
   console.log(`${what} a frame, median of ${rounds}: page ${ms(a)} ms, minimal page ${ms(b)} ms, ratio ${(a / b).toFixed(2)}` +
-    ` (page ${ours.map((r) => ms(r[key])).join(', ')}; minimal ${theirs.map((r) => ms(r[key])).join(', ')})`);
+    ` (page ${chromium.ours.map((r) => ms(r[key])).join(', ')}; minimal ${chromium.theirs.map((r) => ms(r[key])).join(', ')})`);
 }
-const share = (r) => `${(r.all * 100).toFixed(0)}%`;
-console.log(`all of Chromium's processes, share of a core, median of ${rounds}: page ${share({ all: median(ours.map((r) => r.all)) })},` +
-  ` minimal page ${share({ all: median(theirs.map((r) => r.all)) })} (page ${ours.map(share).join(', ')};` +
-  ` minimal ${theirs.map(share).join(', ')})`);
+shares('Chromium', chromium);
+
+if (existsSync('/usr/bin/firefox-esr')) {
+  browser = await puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true });
+  shares('Firefox', await measure(false));
+} else {
+  console.log('Firefox: not installed');
+}
