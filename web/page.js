@@ -10,8 +10,8 @@
   const saveButton = document.getElementById('save');
   const recordingLink = document.getElementById('recording');
   const message = document.getElementById('message');
-  // Desynchronized: drawn without a copy for the compositor each frame, which
-  // was half of the page's main-thread time in Chromium.
+  // Desynchronized: Chromium then draws it without copying the whole canvas for
+  // its compositor after every change, most of the page's main-thread time.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
   const state = (window.demo3d = { phase: 'loading', frame: 0, message: '', scale: 1 });
@@ -322,6 +322,9 @@
     }
   }
 
+  // The smallest module with an exception tag: the program's code has them.
+  const exceptionTag = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 13, 3, 1, 0, 0]);
+
   const run = argumentsFrom(new URLSearchParams(location.search));
   const errors = [];
   // What the program wrote (it has no file system here), by name.
@@ -363,6 +366,9 @@
       '(in the source tree: scripts/serve-web.sh).');
   } else if (typeof WebAssembly !== 'object') {
     fail('This browser cannot run WebAssembly, which the demo needs.');
+  } else if (!WebAssembly.validate(exceptionTag)) {
+    fail('This browser is too old for the demo: it needs WebAssembly exceptions ' +
+      '(Chrome or Edge 95, Firefox 100, Safari 15.2 or later).');
   } else if (run.problems.length) {
     fail(run.problems.join('\n'));
   } else if ('serviceWorker' in navigator) {

@@ -376,6 +376,21 @@ export function pageTests(name) {
       });
     }
 
+    test('a browser without WebAssembly exceptions is told so, and nothing is fetched', async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const fetched = [];
+      page.on('request', (r) => fetched.push(r.url()));
+      await page.evaluateOnNewDocument(() => {
+        WebAssembly.validate = () => false;
+      });
+      await page.goto(server.address);
+      await page.waitForFunction(() => window.demo3d.phase === 'error');
+      assert.match(await page.$eval('#message', (m) => m.innerText), /too old for the demo: it needs WebAssembly exceptions/);
+      assert.deepEqual(fetched.filter((u) => u.endsWith('.wasm')), []);
+      await context.close();
+    });
+
     test('opened from a file, it says that it must be served, and how', async () => {
       const { page, context } = await open('', { address: `file://${site}/index.html` });
       await page.waitForFunction(() => window.demo3d.phase === 'error');
