@@ -105,11 +105,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double demo3dTurn() {
         end(stop.status);
         return -2;
     }
-    switch (next.kind) {
-        case display::Host::Next::Kind::end: end(run->host->status()); return -2;
-        case display::Host::Next::Kind::key: return -1;
-        case display::Host::Next::Kind::delay: break;
+    if (next.kind == display::Host::Next::Kind::end) {
+        end(run->host->status());
+        return -2;
     }
+    if (next.kind == display::Host::Next::Kind::key) return -1;
     const display::Time left = next.deadline - run->backend->now();
     return std::max(0.0, std::chrono::duration<double, std::milli>(left).count());
 }
