@@ -14,8 +14,8 @@ test_packages=(
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   xterm mlterm kitty xfonts-base
   desktop-file-utils lintian man-db
-  emscripten chromium
-  xterm
+  emscripten chromium firefox-esr brotli
+  clang-14 libclang-rt-14-dev clang-format-14 time
 )
 
 packages=("${run_packages[@]}")

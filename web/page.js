@@ -1,6 +1,6 @@
 // The page's side of demo3d: URL parameters become the program's options, the
-// indexed screen is drawn into the canvas through the palette, keys and taps
-// become keys, and window.demo3d says what is on the screen.
+// indexed screen is drawn into the canvas through the palette, key presses and
+// taps on the picture become keys, and window.demo3d says what is on the screen.
 (function () {
   'use strict';
 
@@ -10,145 +10,253 @@
   const saveButton = document.getElementById('save');
   const recordingLink = document.getElementById('recording');
   const message = document.getElementById('message');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: Chromium then draws it without copying the whole canvas for
+  // its compositor after every change, most of the page's main-thread time.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
   const state = (window.demo3d = { phase: 'loading', frame: 0, message: '', scale: 1 });
   const hints = {
+    loading: 'Loading…',
     title: 'Press any key or tap the picture to start.',
-    animation: 'Any key or a tap stops it.',
-    closing: 'Any key or a tap to leave.',
+    animation: 'Any key or a tap on the picture stops it.',
+    closing: 'Any key or a tap on the picture to leave.',
     done: 'The end. Reload the page to see it again.',
+    error: 'The demo could not run.',
   };
   const recordPath = '/demo3d.gif';
 
-  // URL parameters as the options of the same name; what the program makes of
-  // the values (a bad seed, a bad frame count) it says itself.
+  // Setting the text lays the page out again: only when it says something new.
+  let hintShown = '';
+  function say(text) {
+    if (text === hintShown) return;
+    hintShown = text;
+    hint.textContent = text;
+  }
+  say(hints.loading);
+
+  // URL parameters are the page's options, checked here in the page's own terms.
+  // Others (a link shared with tracking added) are left alone.
   function argumentsFrom(params) {
     const args = [];
     const problems = [];
     let record = false;
+    let ega = false;
+    const seen = new Set();
+    const whole = (name, value, low, high) => {
+      if (/^[0-9]+$/.test(value) && Number(value) >= low && Number(value) <= high) return true;
+      problems.push(`?${name}= takes a whole number from ${low} to ${high}` + (value === '' ? '' : `, not '${value}'`));
+      return false;
+    };
     const flag = (name, value) => {
       if (value === '1') return true;
-      if (value !== '0') problems.push(`?${name}= must be 0 or 1, not '${value}'`);
+      if (value !== '0') problems.push(`?${name}= takes 0 or 1, not '${value}'`);
       return false;
     };
     for (const [name, value] of params) {
-      if (name === 'seed' || name === 'frames') args.push('--' + name, value);
-      else if (name === 'ega' && flag(name, value)) args.push('--ega');
-      else if (name === 'record' && flag(name, value)) record = true;
+      if (!['seed', 'frames', 'ega', 'record'].includes(name)) continue;
+      if (seen.has(name)) {
+        problems.push(`?${name}= is given more than once`);
+        continue;
+      }
+      seen.add(name);
+      if (name === 'seed' && whole(name, value, 0, 65535)) args.push('--seed', value);
+      else if (name === 'frames' && whole(name, value, 1, 1000000000)) args.push('--frames', value);
+      else if (name === 'ega') ega = flag(name, value);
+      else if (name === 'record') record = flag(name, value);
     }
+    if (ega) args.push('--ega');
     if (record) args.push('--record', recordPath);
-    return { args, problems, record };
+    return { args, problems, record, ega };
   }
 
-  // Crisp pixels: a whole number of device pixels per screen pixel where that
-  // fills most of the room (a phone's small window would get a thumbnail), and
-  // always the 4:3 shape, so 640x350 is stretched as a monitor did.
+  // Crisp pixels: every screen pixel covers the same whole number of device
+  // pixels each way, on whole device pixels, the largest that fits; only a window
+  // too small for 1:1 gets a fraction. Always the 4:3 shape, so 640x350 is
+  // stretched as a monitor did. Placed from the window's corner and sized by a
+  // transform: layout rounds lengths and places boxes in its own units (1/64
+  // of a CSS pixel in Chromium), which miss whole device pixels at most ratios,
+  // and the picture would be a column short or a row blurred.
   function layout() {
-    const box = stage.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
+    const box = stage.getBoundingClientRect();
     const width = canvas.width;
-    const shownHeight = (width * 3) / 4;
-    const fit = Math.min((box.width * ratio) / width, (box.height * ratio) / shownHeight);
-    const scale = Math.floor(fit) >= 0.75 * fit ? Math.floor(fit) : fit;
-    canvas.style.width = (width * scale) / ratio + 'px';
-    canvas.style.height = (shownHeight * scale) / ratio + 'px';
-    state.scale = scale / ratio;
+    const height = (width * 3) / 4;
+    const fit = Math.min((box.width * ratio) / width, (box.height * ratio) / height);
+    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    const across = width * scale;
+    const down = height * scale;
+    let left = box.left * ratio + (box.width * ratio - across) / 2;
+    let top = box.top * ratio + (box.height * ratio - down) / 2;
+    if (scale >= 1) {
+      left = Math.round(left);
+      top = Math.round(top);
+    }
+    canvas.style.transform = `translate(${left / ratio}px, ${top / ratio}px) ` +
+      `scale(${across / ratio / width}, ${down / ratio / canvas.height})`;
+    state.scale = scale;
   }
-  new ResizeObserver(layout).observe(stage);
-  window.addEventListener('resize', layout);
+  // A window moved to another screen may change only its device pixel ratio.
+  function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      layout();
+      watchRatio();
+    }, { once: true });
+  }
 
   let colours = new Uint32Array(16);
   let image = null;
+  let out = null;
 
   // ImageData bytes are R, G, B, A: as a little-endian word that is 0xAABBGGRR.
   function palette(rgb) {
     colours = Uint32Array.from(rgb, (c) => 0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff));
   }
 
-  function show(pixels, width, height) {
+  // Only what changed since the last call is converted and sent to the canvas:
+  // `rows` holds y, x0, x1 of each changed row's span, `parts` x, y, width,
+  // height of the rectangles around them.
+  function show(pixels, width, height, rows, parts) {
     if (!image || image.width !== width || image.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        layout();
+      }
       image = context.createImageData(width, height);
-      layout();
+      out = new Uint32Array(image.data.buffer);
     }
-    const out = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < pixels.length; ++i) out[i] = colours[pixels[i] & 15];
-    context.putImageData(image, 0, 0);
+    for (let r = 0; r < rows.length; r += 3) {
+      const start = rows[r] * width;
+      const end = start + rows[r + 2];
+      for (let i = start + rows[r + 1]; i < end; ++i) out[i] = colours[pixels[i] & 15];
+    }
+    for (let p = 0; p < parts.length; p += 4) {
+      context.putImageData(image, 0, 0, parts[p], parts[p + 1], parts[p + 2], parts[p + 3]);
+    }
   }
 
   // Keys and taps, oldest first, until the program reads them.
   const keys = [];
-  let wake = null;
   // Taps while the page loads are not meant for the title page.
   let listening = false;
   const notKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'Super', 'Hyper', 'Fn',
-    'CapsLock', 'NumLock', 'ScrollLock', 'Dead', 'Unidentified', 'Process']);
+    'CapsLock', 'NumLock', 'ScrollLock', 'Dead', 'Unidentified', 'Process', 'Tab']);
 
   function press(code) {
     if (!listening) return;
     keys.push(code);
-    if (wake) {
-      const w = wake;
-      wake = null;
-      w();
-    }
+    if (pending?.untilKey) resume();
   }
+  // A key press on the page is a key; what the browser does with a key is not:
+  // Tab moves the focus, a shortcut is the browser's, Enter or Space on a
+  // button or link works that.
   window.addEventListener('keydown', (e) => {
     if (e.repeat || e.isComposing || notKeys.has(e.key)) return;
+    if ((e.ctrlKey || e.metaKey || e.altKey) && !e.getModifierState('AltGraph')) return;
+    if ((e.key === 'Enter' || e.key === ' ') && e.target instanceof Element && e.target.closest('button, a')) return;
     press(e.key.length === 1 ? e.key.charCodeAt(0) & 0xff : e.key === 'Enter' ? 13 : e.key === 'Escape' ? 27 : 0);
   });
-  document.addEventListener('pointerdown', (e) => {
-    if (!e.isPrimary || e.target.closest('button, a')) return;
-    press(32);
+  // A tap or click on the picture is a key; a swipe or a drag is not.
+  let touch = null;
+  canvas.addEventListener('pointerdown', (e) => {
+    touch = e.isPrimary && e.button === 0 ? { id: e.pointerId, x: e.clientX, y: e.clientY } : null;
+  });
+  canvas.addEventListener('pointerup', (e) => {
+    if (touch && e.pointerId === touch.id && Math.hypot(e.clientX - touch.x, e.clientY - touch.y) <= 10) press(32);
+    touch = null;
+  });
+  canvas.addEventListener('pointercancel', () => {
+    touch = null;
   });
 
   function takeKey() {
     return keys.length ? keys.shift() : -1;
   }
 
-  // The last fraction of a millisecond goes through a message, which the
-  // browser does not hold back the way it holds nested timeouts (4 ms).
+  // The program's turns, from the page's own loop: the next one at its time, or
+  // when a key comes, and never while the page is hidden. Shown again, it goes
+  // on from there: time hidden is not owed. Timers take whole milliseconds: the
+  // nearest one is taken, and a turn within half of one is due.
+  let pending = null;
+  let turns = 0;
   const channel = new MessageChannel();
-  const turns = [];
-  channel.port1.onmessage = () => turns.shift()();
-  function nextTurn(resolve) {
-    turns.push(resolve);
-    channel.port2.postMessage(0);
-  }
+  channel.port1.onmessage = (e) => {
+    if (pending?.turn === e.data) resume();
+  };
 
-  function sleep(ms, untilKey) {
-    return new Promise((resolve) => {
-      if (untilKey) {
-        if (keys.length) resolve();
-        else wake = resolve;
-      } else if (ms >= 1) {
-        setTimeout(resolve, Math.floor(ms));
-      } else {
-        nextTurn(resolve);
-      }
-    });
+  function after(ms, untilKey, then) {
+    pending = { at: performance.now() + ms, untilKey, then, timer: 0, turn: ++turns };
+    arm();
+  }
+  function arm() {
+    if (!pending || document.hidden) return;
+    if (pending.untilKey) {
+      if (keys.length) resume();
+      return;
+    }
+    const left = pending.at - performance.now();
+    // Now, through a message: a timeout of 0 from a timeout is held to 4 ms.
+    if (left > 0.5) pending.timer = setTimeout(resume, Math.round(left));
+    else channel.port2.postMessage(pending.turn);
+  }
+  function resume() {
+    if (!pending || document.hidden) return;
+    if (!pending.untilKey && pending.at - performance.now() > 0.5) return arm();
+    if (pending.untilKey && !keys.length) return;
+    const { then, timer } = pending;
+    clearTimeout(timer);
+    pending = null;
+    then();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (!pending) return;
+    clearTimeout(pending.timer);
+    arm();
+  });
+
+  // The phase's name, read again only when its address changes.
+  let phaseAt = 0;
+  let phaseName = '';
+  function turn() {
+    let wait;
+    try {
+      wait = Module._demo3dTurn();
+    } catch (e) {
+      return fail(`The demo stopped on an internal error (${e.message || e}). Reload the page to run it again.`);
+    }
+    const at = Module._demo3dPhase();
+    if (at !== phaseAt) {
+      phaseAt = at;
+      phaseName = Module.UTF8ToString(at);
+    }
+    phase(phaseName, Module._demo3dFrame());
+    if (wait === -2) return finish(Module._demo3dStatus());
+    after(wait, wait === -1, turn);
   }
 
   function phase(name, frame) {
-    state.phase = name;
     state.frame = frame;
-    if (hints[name]) hint.textContent = hints[name];
+    if (name !== state.phase) {
+      state.phase = name;
+      say(hints[name] ?? '');
+    }
     if (typeof state.onphase === 'function') state.onphase(name, frame);
   }
 
+  // The first thing that goes wrong is the one the page says.
   function fail(text) {
+    if (state.phase === 'error') return;
     state.message = text;
     state.phase = 'error';
-    hint.textContent = 'The demo could not run.';
+    say(hints.error);
     message.textContent = text;
     message.hidden = false;
     saveButton.disabled = true;
+    listening = false;
   }
 
   function finish(status) {
-    if (status !== 0) return fail(errors.join('\n') || `demo3d ended with status ${status}`);
+    if (status !== 0) return fail(errors.join('\n') || `The demo ended with status ${status}.`);
     if (state.phase !== 'done') phase('done', state.frame);
     if (run.record) {
       Module._demo3dHandFiles();
@@ -165,10 +273,10 @@
 
   // The screen as the same palette PNG a capture writes, made by the program.
   function saveScreen() {
-    // A direct call: the program sleeps meanwhile, and this one never does.
+    // Between two turns: the screen is the one shown.
     const path = '/screen.png';
     if (!Module._demo3dSaveScreen()) {
-      hint.textContent = 'The screen could not be saved.';
+      say('The screen could not be saved.');
       return;
     }
     Module._demo3dHandFiles();
@@ -182,27 +290,89 @@
   }
   saveButton.addEventListener('click', saveScreen);
 
+  // The program's code, fetched and compiled here so that a failure is told
+  // in words a visitor can act on.
+  async function instantiate(imports) {
+    const name = document.getElementById('program').dataset.wasm;
+    const reload = 'Reload the page to try again.';
+    let response;
+    try {
+      response = await fetch(name);
+    } catch {
+      throw new Error(`The demo's program (${name}) could not be fetched: the server did not answer. ${reload}`);
+    }
+    if (!response.ok) {
+      throw new Error(`The demo's program (${name}) could not be fetched: the server answered ` +
+        `${response.status} ${response.statusText}`.trim() + `. ${reload}`);
+    }
+    try {
+      try {
+        return await WebAssembly.instantiateStreaming(response.clone(), imports);
+      } catch (e) {
+        // A host that sends the file with another type: compile it from its bytes.
+        if (e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError) throw e;
+        return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      }
+    } catch (e) {
+      if (e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError) {
+        throw new Error(`The demo's program (${name}) is damaged: the copy on this server is incomplete or ` +
+          `not the one this page was built with. ${reload}`);
+      }
+      throw new Error(`The demo's program (${name}) could not start: ${e.message || e}. ${reload}`);
+    }
+  }
+
+  // The smallest module with an exception tag: the program's code has them.
+  const exceptionTag = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 13, 3, 1, 0, 0]);
+
   const run = argumentsFrom(new URLSearchParams(location.search));
   const errors = [];
   // What the program wrote (it has no file system here), by name.
   const files = new Map();
 
+  if (run.ega) canvas.height = 350;
+  layout();
+  new ResizeObserver(layout).observe(stage);
+  watchRatio();
+
   window.Module = {
-    page: { show, palette, phase, takeKey, sleep, file: (name, bytes) => files.set(name, bytes) },
+    page: { show, palette, takeKey, file: (name, bytes) => files.set(name, bytes) },
     print: (line) => console.log(line),
     printErr: (line) => {
       errors.push(line);
       console.warn(line);
     },
+    instantiateWasm(imports, ready) {
+      if (state.phase !== 'error') instantiate(imports).then((r) => ready(r.instance, r.module), (e) => fail(e.message));
+      return {};
+    },
     onRuntimeInitialized() {
-      if (run.problems.length) return fail(run.problems.join('\n'));
+      if (state.phase === 'error') return;
+      const status = Module.callMain(run.args);
+      if (status !== 0) return finish(status);
       saveButton.disabled = false;
       listening = true;
-      Module.mainStatus(Module.callMain(run.args)).then(finish, (e) => fail('The demo stopped: ' + e));
+      turn();
     },
     onAbort(what) {
-      fail('The demo stopped: ' + (errors.join('\n') || what || 'an internal error'));
+      fail(`The demo stopped on an internal error${what ? ` (${String(what).replace(/\. Build with.*/, '')})` : ''}. ` +
+        'Reload the page to run it again.');
     },
   };
-  if (typeof WebAssembly !== 'object') fail('This browser cannot run WebAssembly, which the demo needs.');
+
+  if (location.protocol === 'file:') {
+    fail('This page has to come from a web server: browsers do not run its program from a file.\n' +
+      'In this folder, run  python3 -m http.server 8080  and open http://127.0.0.1:8080/ ' +
+      '(in the source tree: scripts/serve-web.sh).');
+  } else if (typeof WebAssembly !== 'object') {
+    fail('This browser cannot run WebAssembly, which the demo needs.');
+  } else if (!WebAssembly.validate(exceptionTag)) {
+    fail('This browser is too old for the demo: it needs WebAssembly exceptions ' +
+      '(Chrome or Edge 95, Firefox 100, Safari 15.2 or later).');
+  } else if (run.problems.length) {
+    fail(run.problems.join('\n'));
+  } else if ('serviceWorker' in navigator) {
+    // Kept for offline visits and a place on a home screen.
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
 })();

@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# The web benchmark: bench/web/run.sh. Builds build-web/ and serves it first.
+# The web benchmark: bench/web/run.sh [SITE_DIR]. Builds build-web/ first unless
+# given a site; serves it and the minimal page it is measured against.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/build-web.sh >/dev/null
+site=${1:-}
+if [ -z "$site" ]; then
+  scripts/build-web.sh >/dev/null
+  site=build-web/site
+fi
 (cd tests/web && npm ci --no-audit --no-fund --silent)
-log=$(mktemp)
-scripts/serve-web.sh 0 >"$log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; rm -f "$log"' EXIT
-for _ in $(seq 100); do grep -q '^demo3d: http' "$log" && break; sleep 0.1; done
-node bench/web/web_bench.mjs build-web "$(sed -n 's/^demo3d: //p' "$log")"
+work=$(mktemp -d)
+servers=()
+cleanup() {
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+address() {
+  for _ in $(seq 100); do grep -q '^demo3d: http' "$1" && break; sleep 0.1; done
+  sed -n 's/^demo3d: //p' "$1"
+}
+DEMO3D_WEB_DIR=$site scripts/serve-web.sh 0 >"$work/page" 2>&1 &
+servers+=($!)
+DEMO3D_WEB_DIR=bench/web/minimal scripts/serve-web.sh 0 >"$work/minimal" 2>&1 &
+servers+=($!)
+node bench/web/web_bench.mjs "$site" "$(address "$work/page")" "$(address "$work/minimal")"

@@ -6,15 +6,15 @@ endif()
 target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web.cpp)
 demo3d_backend(web RANK 20 ROW webBackend)
 target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WEB)
-# main and the command line catch exceptions; libpng longjmps.
-target_compile_options(demo3d_core PUBLIC -fexceptions)
+# The host catches exceptions, with wasm's own (no wrapper per call: 25 KB
+# less); libpng's longjmp keeps emscripten's JavaScript one.
+target_compile_options(demo3d_core PUBLIC -fwasm-exceptions)
+# main sets the run up and returns; the page calls the turns (app/webmain.cpp).
 target_link_options(demo3d_core PUBLIC
-  -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
-  "-sEXPORTED_FUNCTIONS=_main,_demo3dSaveScreen,_demo3dHandFiles"
-  "-sEXPORTED_RUNTIME_METHODS=callMain"
-  "SHELL:--post-js ${CMAKE_CURRENT_LIST_DIR}/status.js")
-set_property(TARGET demo3d_core APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/status.js)
+  "-sEXPORTED_FUNCTIONS=_main"
+  "-sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString")
 
 # The page: one file, its script and style inside.
 set(page ${CMAKE_SOURCE_DIR}/web)

@@ -1,82 +1,134 @@
-// The browser backend. The page (web/page.js) owns the canvas and the input;
-// this side hands it the indexed screen and sleeps through the page's promises.
+// The browser backend. The page (web/page.js) owns the canvas, the input and
+// the loop: it calls the program's turns, and this side hands it the indexed
+// screen and the keys that came.
 #include "display/backends/web/web.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
-
-#include "outputs/file/memoryfile.h"
-#include "outputs/png/png.h"
-#include "display/host.h"
+#include <vector>
 
 // The page's side of the seam: Module.page, set up by page.js before the program starts.
-EM_JS(void, pageShow, (const std::uint8_t* pixels, int width, int height), {
-    // A fresh view each time: the wasm memory may have grown since the last one.
-    Module.page.show(HEAPU8.subarray(pixels, pixels + width * height), width, height);
+EM_JS(void, pageShow, (const std::uint8_t* pixels, int width, int height, const std::int32_t* rows, int rowCount,
+                       const std::int32_t* parts, int partCount), {
+    // Fresh views each time: the wasm memory may have grown since the last one.
+    Module.page.show(HEAPU8.subarray(pixels, pixels + width * height), width, height,
+                     HEAP32.subarray(rows >> 2, (rows >> 2) + 3 * rowCount),
+                     HEAP32.subarray(parts >> 2, (parts >> 2) + 4 * partCount));
 });
 EM_JS(void, pagePalette, (const std::uint32_t* colours), {
     Module.page.palette(HEAPU32.subarray(colours >> 2, (colours >> 2) + 16));
 });
-EM_JS(void, pagePhase, (const char* phase, double frame), { Module.page.phase(UTF8ToString(phase), frame); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
-EM_JS(void, pageFile, (const char* name, const char* bytes, std::size_t size), {
-    Module.page.file(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
-});
-EM_ASYNC_JS(void, pageSleep, (double ms, int untilKey), { await Module.page.sleep(ms, untilKey != 0); });
 
 namespace demo3d::display {
 
 namespace {
 
-Time browserNow() {
-    return std::chrono::duration_cast<Time>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
-}
-
 class WebBackend : public Backend {
 public:
     WebBackend() { pagePalette(kPalette); }
 
-    void present(const Framebuffer& screen, Phase phase) override {
-        last_ = &screen;
-        pageShow(screen.pixels().data(), screen.width(), screen.height());
-        if (phase == Phase::animation) ++frame_;
-        if (phase != phase_ || phase == Phase::animation) {
-            phase_ = phase;
-            pagePhase(phaseName(phase), static_cast<double>(frame_));
-        }
+    void present(const Framebuffer& screen, Phase) override {
+        findChanges(screen);
+        pageShow(screen.pixels().data(), screen.width(), screen.height(), rows_.data(),
+                 static_cast<int>(rows_.size() / 3), parts_.data(), static_cast<int>(parts_.size() / 4));
     }
 
-    void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
-        for (;;) {
-            poll(keys);
-            if (untilKey && !keys.empty()) return;
-            const Time left = deadline - now();
-            if (!untilKey && left <= Time::zero()) return;
-            pageSleep(untilKey ? 0 : std::chrono::duration<double, std::milli>(left).count(), untilKey);
-        }
-    }
+    // The page waits between turns; here a wait only takes the keys that came.
+    void wait(Time, bool, KeyQueue& keys) override { poll(keys); }
 
     void poll(KeyQueue& keys) override {
         for (int code = pageTakeKey(); code >= 0; code = pageTakeKey()) keys.push(code);
     }
 
-    Time now() override { return browserNow(); }
-
-    void close() override {
-        if (phase_ == Phase::done) return;
-        phase_ = Phase::done;
-        pagePhase(phaseName(phase_), static_cast<double>(frame_));
+    Time now() override {
+        return std::chrono::duration_cast<Time>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
     }
 
-    // The screen last shown, for the page's "save the screen".
-    static inline const Framebuffer* last_ = nullptr;
+    void close() override {}
 
 private:
-    Phase phase_ = Phase::start;
-    long frame_ = 0;
+    // What differs from the screen shown last: in each changed row the span
+    // from its first to its last change (y, x0, x1), which the page converts,
+    // and the rectangles (x, y, width, height) around each run of changed rows,
+    // which it sends to the canvas (a call per row would cost more than the
+    // pixels). Comparing goes eight pixels at a time (the library's memcmp goes
+    // one by one).
+    void findChanges(const Framebuffer& screen) {
+        const auto width = static_cast<std::size_t>(screen.width());
+        const std::uint8_t* now = screen.pixels().data();
+        rows_.clear();
+        parts_.clear();
+        if (shown_.size() != screen.pixels().size()) {
+            shown_ = screen.pixels();
+            for (int y = 0; y < screen.height(); ++y) rows_.insert(rows_.end(), {y, 0, screen.width()});
+            parts_ = {0, 0, screen.width(), screen.height()};
+            return;
+        }
+        std::size_t left = 0;
+        std::size_t right = 0;
+        int first = -1;
+        for (int y = 0; y <= screen.height(); ++y) {
+            std::size_t x0 = width;
+            std::size_t x1 = 0;
+            if (y < screen.height()) {
+                const std::uint8_t* a = now + static_cast<std::size_t>(y) * width;
+                std::uint8_t* b = shown_.data() + static_cast<std::size_t>(y) * width;
+                x0 = firstDifference(a, b, width);
+                if (x0 < width) {
+                    x1 = lastDifference(a, b, width) + 1;
+                    std::memcpy(b + x0, a + x0, x1 - x0);
+                    rows_.insert(rows_.end(), {y, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1)});
+                }
+            }
+            if (x0 < width) {
+                if (first < 0) {
+                    first = y;
+                    left = x0;
+                    right = x1;
+                } else {
+                    left = std::min(left, x0);
+                    right = std::max(right, x1);
+                }
+            } else if (first >= 0) {
+                parts_.insert(parts_.end(), {static_cast<std::int32_t>(left), first,
+                                             static_cast<std::int32_t>(right - left), y - first});
+                first = -1;
+            }
+        }
+    }
+
+    static std::uint64_t word(const std::uint8_t* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+
+    // The first place where a and b differ, or n.
+    static std::size_t firstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+        std::size_t i = 0;
+        while (i + 8 <= n && word(a + i) == word(b + i)) i += 8;
+        while (i < n && a[i] == b[i]) ++i;
+        return i;
+    }
+
+    // The last place where a and b differ; they differ somewhere.
+    static std::size_t lastDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+        std::size_t i = n;
+        while (i >= 8 && word(a + i - 8) == word(b + i - 8)) i -= 8;
+        while (a[i - 1] == b[i - 1]) --i;
+        return i - 1;
+    }
+
+    std::vector<std::uint8_t> shown_;
+    std::vector<std::int32_t> rows_;
+    std::vector<std::int32_t> parts_;
 };
 
 }  // namespace
@@ -93,22 +145,3 @@ const BackendType webBackend = {
 };
 
 }  // namespace demo3d::display
-
-// The page's "save the screen" button: the live screen as the palette PNG a
-// capture writes, kept as /screen.png until the page takes it. 1 when written.
-extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
-    const demo3d::display::Framebuffer* screen = demo3d::display::WebBackend::last_;
-    std::string why;
-    if (!screen) return 0;
-    if (!demo3d::display::writePng(*screen, "/screen.png", why)) {
-        emscripten_log(EM_LOG_ERROR, "demo3d: %s", why.c_str());
-        return 0;
-    }
-    return 1;
-}
-
-// Hands the page every file the program has completed (the recording, a saved
-// screen): the page keeps them now.
-extern "C" EMSCRIPTEN_KEEPALIVE void demo3dHandFiles() {
-    for (const auto& [name, bytes] : demo3d::display::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
-}

@@ -1,5 +1,5 @@
-// The browser host: the screen in the page's canvas, keys and taps from the
-// page, waits that give the browser its turn (asyncify), paced on performance.now().
+// The browser host: the screen in the page's canvas and keys and taps from the
+// page, paced on performance.now(). The page runs the loop and calls the turns.
 #pragma once
 
 #include "display/backend.h"

@@ -1,0 +1,4 @@
+// The page's tests in Firefox, driven over WebDriver BiDi.
+import { pageTests } from './page.mjs';
+
+pageTests('firefox');

@@ -1,0 +1,152 @@
+// What the browser tests share: the page's server, the browsers, the native
+// program's captures, and pictures compared pixel by pixel.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { PNG } from 'pngjs';
+
+export const root = new URL('../..', import.meta.url).pathname;
+export const native = process.env.DEMO3D_NATIVE;
+export const site = process.env.DEMO3D_SITE;
+
+// scripts/serve-web.sh on a free port, over `folder`.
+export async function serve(folder = site) {
+  const child = spawn(join(root, 'scripts/serve-web.sh'), ['0'], {
+    env: { ...process.env, DEMO3D_WEB_DIR: folder }, stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let said = '';
+  const address = await new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = /^demo3d: (http\S+)/m.exec(said);
+      if (found) resolve(found[1]);
+    });
+    child.stderr.on('data', (chunk) => (said += chunk));
+    child.on('exit', () => reject(new Error(`serve-web.sh ended: ${said}`)));
+  });
+  return {
+    address,
+    stop: () => new Promise((resolve) => {
+      if (child.exitCode !== null) return resolve();
+      child.once('exit', resolve);
+      child.kill();
+    }),
+  };
+}
+
+// The switches a driver adds to keep background tabs at full speed are left
+// out: a hidden page here is held back as a visitor's is.
+const chromiumDefaultsLeftOut = ['--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
+  '--disable-renderer-backgrounding'];
+
+export const browsers = {
+  chromium: {
+    executable: '/usr/bin/chromium',
+    launch: () => puppeteer.launch({
+      executablePath: '/usr/bin/chromium', headless: true, ignoreDefaultArgs: chromiumDefaultsLeftOut,
+      args: ['--disable-component-update', '--disable-quic', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    }),
+  },
+  // Driven over WebDriver BiDi.
+  firefox: {
+    executable: '/usr/bin/firefox-esr',
+    launch: () => puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }),
+  },
+};
+
+// Why the browser cannot run here, or null.
+export function missing(name) {
+  return existsSync(browsers[name].executable) ? null : `${browsers[name].executable} is not installed`;
+}
+
+// The native program's captures of one headless run, by capture point.
+export function capture(folder, args, points) {
+  const files = {};
+  const argv = ['--backend', 'headless', ...args];
+  for (const when of points) {
+    files[when] = join(folder, `${args.join('_')}-${when}.png`);
+    argv.push('--capture', `${when}=${files[when]}`);
+  }
+  execFileSync(native, argv);
+  return Object.fromEntries(Object.entries(files).map(([when, file]) => [when, readFileSync(file)]));
+}
+
+// Every pixel of `shown` (RGBA rows of `width`), from (left, top), against the
+// PNG `expected` with each of its pixels `scale` pixels wide and `tall` high.
+export function assertShows(shown, width, expected, { left = 0, top = 0, scale = 1, tall = scale } = {}) {
+  const want = PNG.sync.read(expected);
+  const across = want.width * scale;
+  const down = Math.round(want.height * tall);
+  for (let y = 0; y < down; ++y) {
+    for (let x = 0; x < across; ++x) {
+      const i = ((top + y) * width + left + x) * 4;
+      const j = (Math.floor(y / tall) * want.width + Math.floor(x / scale)) * 4;
+      for (let c = 0; c < 3; ++c) {
+        if (shown[i + c] !== want.data[j + c]) {
+          assert.fail(`pixel (${x}, ${y}) is ${Array.from(shown.slice(i, i + 3))}, the capture's ` +
+            `${Array.from(want.data.slice(j, j + 3))} (${scale} device pixels to a pixel)`);
+        }
+      }
+    }
+  }
+}
+
+// Bytes out of the page as base64 (a long array of numbers is slow to pass
+// over WebDriver BiDi); the page defines `window.packed(bytes)` through
+// `packing`, given to evaluateOnNewDocument.
+export function packing() {
+  window.packed = (bytes) => {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+}
+export const unpacked = (text) => Buffer.from(text, 'base64');
+
+// The canvas's own pixels (RGBA), as the page last drew them.
+export async function canvasPixels(page) {
+  const { data, width } = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { data: window.packed(c.getContext('2d').getImageData(0, 0, c.width, c.height).data), width: c.width };
+  });
+  return { data: unpacked(data), width };
+}
+
+// The window as it is on the screen, in device pixels, and where the picture
+// is in it.
+export async function screenshot(page) {
+  const shot = PNG.sync.read(Buffer.from(await page.screenshot()));
+  const at = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left * devicePixelRatio, top: r.top * devicePixelRatio, scale: window.demo3d.scale };
+  });
+  return { ...shot, ...at };
+}
+
+// A GIF with every frame's delay set to 0: runs shown for different times
+// (real time here, a virtual clock headless) compare equal in all else.
+export function withoutDelays(gif) {
+  const out = Buffer.from(gif);
+  const subBlocks = (i) => {
+    while (out[i] !== 0) i += out[i] + 1;
+    return i + 1;
+  };
+  let i = 13 + (out[10] & 0x80 ? 3 << ((out[10] & 7) + 1) : 0);
+  while (i < out.length && out[i] !== 0x3b) {
+    if (out[i] === 0x21) {
+      if (out[i + 1] === 0xf9) out[i + 4] = out[i + 5] = 0;
+      i = subBlocks(i + 2);
+    } else if (out[i] === 0x2c) {
+      const packed = out[i + 9];
+      i = subBlocks(i + 10 + (packed & 0x80 ? 3 << ((packed & 7) + 1) : 0) + 1);
+    } else {
+      assert.fail(`not a GIF block at ${i}`);
+    }
+  }
+  assert.equal(i, out.length - 1, 'the GIF ends early');
+  return out;
+}
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
