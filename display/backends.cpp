@@ -4,7 +4,8 @@
 #include "display/backends/headless/headless.h"
 #ifdef DEMO3D_HAVE_WEB
 #include "display/backends/web/web.h"
-#else
+#endif
+#ifdef DEMO3D_HAVE_TERMINAL
 #include "display/backends/terminal/terminal.h"
 #endif
 #ifdef DEMO3D_HAVE_WINDOW
@@ -21,7 +22,8 @@ const BackendType* const kBackends[] = {
 #endif
 #ifdef DEMO3D_HAVE_WEB
     &webBackend,
-#else
+#endif
+#ifdef DEMO3D_HAVE_TERMINAL
     &terminalBackend,
 #endif
     &headlessBackend,
