@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, then runs everything that checks demo3d, in this order:
-# - the suite in a normal build, then the browser page against it;
+# - the suite in a normal build, then the browser page and the Windows build
+#   (under wine) against it;
 # - the suite under the address, undefined and float-cast-overflow
 #   sanitizers, a 2000-frame headless run, and one share of the soak;
 # - the suite without the optional parts (no SDL window, no libchafa sixel),
@@ -15,6 +16,7 @@ scripts/setup.sh
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 tests/web/run.sh build
+tests/windows/run.sh build
 
 scripts/build.sh build-sanitize -DDEMO3D_SANITIZE=ON -DDEMO3D_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

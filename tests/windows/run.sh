@@ -35,8 +35,10 @@ wineserver -w
 
 work=$(mktemp -d)
 xvfb=
+wm=
 cleanup() {
   wineserver -k 2>/dev/null || true
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -48,10 +50,17 @@ for n in 71 72 73 74 75 76 77 78 79; do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
 done
 [ -n "$display" ] || { echo "windows tests: no free display among :71 to :79"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# A window manager, as a desktop has: without one wine waits 2 s for each
+# window it takes down to be withdrawn.
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 0.5
+fi
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -79,6 +88,7 @@ pixels() {
 }
 # The X server is a child too: wait for the runs only.
 wait_runs() {
+  local pid
   for pid in "${runs[@]}"; do wait "$pid" || fail "a headless run ended with status $?"; done
   runs=()
 }
@@ -183,7 +193,7 @@ if [ -z "$id" ]; then
 else
   sleep 1.5
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/window.png"
+  import -window "$id" "$work/window.png"
   "$native/demo3d" --backend headless --seed 4660 --frames 1 --capture "title=$work/title.png" >/dev/null
   convert "$work/title.png" -sample "${WIDTH}x${HEIGHT}!" -type TrueColor "$work/title-big.png"
   differing=$(compare -metric AE "$work/window.png" "$work/title-big.png" null: 2>&1 || true)
@@ -197,6 +207,29 @@ else
   for _ in 1 2 3; do xdotool key space; sleep 0.7; done
   ended "$program" 50
   [ "$rc" = 0 ] && pass "three keys end the window's run, status 0" || fail "after three keys the window's run: $rc"
+fi
+kill "$program" 2>/dev/null || true
+
+# Closing the window (Alt+F4, as wine has it without a window manager) ends
+# the run at once, status 0, its recording finished.
+(cd "$work/out" && exec wine "$win/demo3d.exe" --seed 4660 --scale 1 --record closed.gif) >"$work/close.log" 2>&1 &
+program=$!
+id=$(window_named '^demo3d$')
+if [ -z "$id" ]; then
+  fail "demo3d.exe showed no window: $(head -3 "$work/close.log")"
+else
+  sleep 1
+  xdotool windowfocus "$id" 2>/dev/null || true
+  xdotool key space
+  sleep 1
+  xdotool key alt+F4
+  ended "$program" 50
+  frames=$(identify "$work/out/closed.gif" 2>/dev/null | wc -l)
+  if [ "$rc" = 0 ] && [ "$frames" -gt 2 ]; then
+    pass "closing the window ends the run, status 0, its recording complete ($frames GIF frames)"
+  else
+    fail "after the window was closed: status $rc, $frames frames in the recording: $(head -3 "$work/close.log")"
+  fi
 fi
 kill "$program" 2>/dev/null || true
 
@@ -216,7 +249,7 @@ else
   lit=$(share_of "$work/saver.png" '#000000')
   xdotool mousemove 603 502
   sleep 1
-  if [ "${WIDTH}x${HEIGHT}" = 1280x1024 ] && awk "BEGIN{exit !($lit < 0.999)}" && kill -0 "$program" 2>/dev/null; then
+  if [ "${WIDTH}x${HEIGHT}" = 1600x1200 ] && awk "BEGIN{exit !($lit < 0.999)}" && kill -0 "$program" 2>/dev/null; then
     pass "demo3d.scr /s covers the screen and draws; a 3-pixel move does not end it"
   else
     fail "demo3d.scr /s: window ${WIDTH}x${HEIGHT}, black share $lit, running: $(kill -0 "$program" 2>/dev/null && echo yes || echo no)"
