@@ -23,8 +23,7 @@ bool parseHandle(const std::string& text, unsigned long& handle) {
 }
 
 void addKnobs(std::vector<std::string>& options, const SaverKnobs& knobs) {
-    options.insert(options.end(),
-                   {"--delay", std::to_string(knobs.delay), "--objects", std::to_string(knobs.objects)});
+    options.insert(options.end(), {"--delay", std::to_string(knobs.delay), "--objects", std::to_string(knobs.objects)});
     if (knobs.fps) options.emplace_back("--fps");
 }
 
@@ -89,8 +88,7 @@ SaverKnobs loadKnobs() {
     SaverKnobs knobs;
     auto read = [](const char* name, DWORD& value) {
         DWORD size = sizeof value;
-        return RegGetValueA(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-               ERROR_SUCCESS;
+        return RegGetValueA(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS;
     };
     DWORD value = 0;
     if (read("Delay", value) && value <= kMostDelay) knobs.delay = value;

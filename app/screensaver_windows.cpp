@@ -1,8 +1,13 @@
 // demo3d.scr: the program as Windows runs a screensaver. /s and /p become
 // demo3d's --screensaver and --window-id with the knobs from the registry;
 // /c (or nothing) shows the settings dialog that keeps them there.
+#include "app/screensaver_windows.h"
+
+// windows.h first: commctrl.h needs it.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
@@ -10,7 +15,6 @@
 
 #include "app/options.h"
 #include "app/saverdialog_windows.h"
-#include "app/screensaver_windows.h"
 #include "scene/state.h"
 
 // demo3d's own main, compiled into this program under that name.
@@ -54,8 +58,7 @@ INT_PTR CALLBACK settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
                     knobs.objects = static_cast<int>(objects);
                     knobs.fps = IsDlgButtonChecked(dialog, IDC_FPS) == BST_CHECKED;
                     if (!saveKnobs(knobs)) {
-                        MessageBoxA(dialog, "The settings could not be saved in the registry.", "demo3d",
-                                    MB_ICONERROR);
+                        MessageBoxA(dialog, "The settings could not be saved in the registry.", "demo3d", MB_ICONERROR);
                         return TRUE;
                     }
                     EndDialog(dialog, IDOK);

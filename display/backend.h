@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
+#include "display/option.h"
 #include "display/phase.h"
 
 namespace demo3d::display {
@@ -65,23 +66,28 @@ public:
     virtual bool watched() const { return true; }
 };
 
-// What the command line says about the host. Backends read what concerns them.
+// What the command line says about the host, for every backend alike. Each
+// backend keeps the settings of its own options in its folder.
 struct HostSettings {
     std::string backend = "auto";  // a name from the registry, or "auto"
     bool ega = false;
     bool fps = false;  // the frames-per-second figure over the animation
-    // terminal
-    std::string termGraphics = "auto";  // auto|symbols|sixel|kitty
-    // window
-    int scale = 0;  // 0: largest integer factor that fits
-    bool fullscreen = false;
-    bool squarePixels = false;
-    // Another program's X window to draw into (--window-id, XSCREENSAVER_WINDOW),
-    // or the root window; 0 and false: a window of our own.
-    unsigned long windowId = 0;
-    bool rootWindow = false;
-    // A window of our own covers the screen, hides the pointer and ends on any input.
-    bool screensaver = false;
+    // A backend's options leave no room for the pages: no key can reach a
+    // window it was given, a screensaver starts at once.
+    bool noPages = false;
+};
+
+// A backend's own options and the settings they fill, kept in its folder.
+struct BackendOptions {
+    std::span<const Option> options;
+    // Its settings back to their defaults, before a command line is read.
+    void (*reset)();
+    // Once the whole command line is read: checks its settings against the
+    // common ones and sets in `host` what the run must know of them. False
+    // with what is wrong in `why`. May be null.
+    bool (*settle)(HostSettings& host, std::string& why);
+    // A paragraph for the end of --help, or null.
+    const char* helpNotes = nullptr;
 };
 
 // One kind of host, as the registry lists it.
@@ -97,10 +103,21 @@ struct BackendType {
     bool (*canStart)(const HostSettings& settings, std::string& why);
     // Null with `why` when it cannot start after all.
     std::unique_ptr<Backend> (*open)(const HostSettings& settings, int width, int height, std::string& why);
+    // Null where it has none.
+    const BackendOptions* options = nullptr;
 };
 
-// Every backend of this build, in the order `auto` tries them.
+// A backend this build was made without: its options are still known, so
+// that they are refused by name rather than as unknown.
+struct AbsentBackend {
+    const char* name;
+    const BackendOptions* options;  // null where it has none
+};
+
+// Every backend of this build, in the order `auto` tries them, as each
+// module.cmake adds it.
 std::span<const BackendType* const> backendTypes();
+std::span<const AbsentBackend> absentBackends();
 // The one of that name, or null.
 const BackendType* findBackendType(std::string_view name);
 

@@ -73,4 +73,9 @@ std::string quote(std::string_view text) {
     return out + "'";
 }
 
+std::string quoted(std::string_view text) {
+    std::string s = quote(text);
+    return s.rfind("$'", 0) == 0 ? s : "'" + s + "'";
+}
+
 }  // namespace demo3d::display

@@ -14,6 +14,9 @@ namespace demo3d::display {
 // out and "..." stands for it.
 std::string quote(std::string_view text);
 
+// The same in quotes: 'text', or the $'...' form, which brings its own.
+std::string quoted(std::string_view text);
+
 constexpr std::size_t kQuoteLimit = 200;
 
 }  // namespace demo3d::display

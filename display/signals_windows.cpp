@@ -2,13 +2,13 @@
 // console control event (Ctrl-C, Ctrl-Break, the console closed, the user
 // logging off). Each is turned into the stop signal it stands for, so the run
 // ends at the next turn or wait as on Linux, its outputs finished.
-#include "display/signals.h"
-
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "display/signals.h"
 
 namespace demo3d::display {
 

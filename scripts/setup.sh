@@ -6,16 +6,17 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libpng-dev libcli11-dev console-setup-linux
-  libsdl2-dev libgif-dev libchafa-dev
+  zlib1g-dev libpng-dev console-setup-linux
+  libsdl2-dev libgif-dev libncurses-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
+  xterm mlterm kitty xfonts-base
   desktop-file-utils lintian man-db
   emscripten chromium
+  xterm
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine zip
-  clang-14 libclang-rt-14-dev time
 )
 
 packages=("${run_packages[@]}")

@@ -27,9 +27,9 @@ constexpr long kFrames = 1000;
 class MemoryTerminal : public Backend {
 public:
     explicit MemoryTerminal(std::unique_ptr<term::Painter> painter) : painter_(std::move(painter)) {}
-    void present(const Framebuffer& screen, Phase) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         out_.clear();
-        painter_->paint(screen, kSize, out_);
+        painter_->paint(screen, kSize, out_, isPage(phase));
         pending_ += out_.size();
     }
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
@@ -114,19 +114,19 @@ void BM_PresentFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) after.set(next() % 640, next() % 480, static_cast<std::uint8_t>(1 + next() % 15));
     auto painter = painterFor(state.range(0) != 0, term::ColorDepth::indexed256);
     std::string out;
-    painter->paint(before, kSize, out);
+    painter->paint(before, kSize, out, false);
     bool flip = false;
     for (auto _ : state) {
         out.clear();
-        painter->paint(flip ? before : after, kSize, out);
+        painter->paint(flip ? before : after, kSize, out, false);
         flip = !flip;
         benchmark::DoNotOptimize(out.data());
     }
     // The bytes of one way, whichever way the loop ended.
     out.clear();
-    painter->paint(before, kSize, out);
+    painter->paint(before, kSize, out, false);
     out.clear();
-    painter->paint(after, kSize, out);
+    painter->paint(after, kSize, out, false);
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_PresentFrame)->ArgName("braille")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

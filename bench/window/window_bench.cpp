@@ -12,9 +12,10 @@
 #include "scene/state.h"
 #include "display/framebuffer.h"
 #include "display/host.h"
+#include "display/backends/window/settings.h"
 #include "display/backends/window/window.h"
 #include "tests/support/testhost.h"
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void BM_FramePeriod(benchmark::State& state) {
     for (auto _ : state) {
         display::HostSettings settings;
         settings.backend = "window";
-        settings.scale = static_cast<int>(state.range(0));
+        display::windowSettings.scale = static_cast<int>(state.range(0));
         std::string why;
         auto window = display::windowBackend.open(settings, 640, 480, why);
         if (!window) return state.SkipWithError(why.c_str());
@@ -138,7 +139,7 @@ void BM_Present(benchmark::State& state) {
     chooseDriver(static_cast<int>(state.range(1)));
     display::HostSettings settings;
     settings.backend = "window";
-    settings.scale = static_cast<int>(state.range(0));
+    display::windowSettings.scale = static_cast<int>(state.range(0));
     std::string why;
     auto window = display::windowBackend.open(settings, 640, 480, why);
     if (!window) return state.SkipWithError(why.c_str());

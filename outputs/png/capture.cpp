@@ -1,8 +1,8 @@
 #include "outputs/png/capture.h"
+#include "display/quote.h"
 
-#include <charconv>
-
-#include "outputs/file/outfile.h"
+#include "display/numbers.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/png/png.h"
 
 namespace demo3d::display {
@@ -11,19 +11,12 @@ namespace {
 
 constexpr long kMostFrames = 1000000000;
 
-bool parseFrame(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
-
 std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, const RunPlan& plan, std::string& why) {
     std::vector<CapturePoint> points;
     for (const std::string& c : values) {
         const auto eq = c.find('=');
         if (eq == std::string::npos || eq + 1 == c.size()) {
-            why = "--capture needs WHEN=FILE, not '" + c + "'";
+            why = "--capture needs WHEN=FILE, not " + quoted(c);
             return nullptr;
         }
         const std::string when = c.substr(0, eq);
@@ -35,9 +28,9 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
         } else {
             long k = 0;
             const long last = plan.frames > 0 ? plan.frames : kMostFrames;
-            if (!parseFrame(when, k) || k < 1 || k > last) {
-                why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not '" +
-                      when + "'";
+            if (!parseWhole(when, k) || k < 1 || k > last) {
+                why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not " +
+                      quoted(when);
                 return nullptr;
             }
             points.push_back({Phase::animation, k, path, std::to_string(k)});
@@ -58,7 +51,7 @@ const OutputType captureOutput = {
 
 bool Captures::prepare(std::string& why) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        auto file = std::make_unique<OutputFile>();
+        auto file = makeOutputFile();
         if (!file->open(points_[i].path, why)) {
             why = "cannot write capture: " + why;
             return false;

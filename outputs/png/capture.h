@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "outputs/file/outfile.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/output.h"
 
 namespace demo3d::display {

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/png.h"
 #include "tests/support/tempdir.h"
 

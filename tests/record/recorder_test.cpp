@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "outputs/gif/recorder.h"
-#include "tests/record/gifread.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
 
 namespace demo3d::display {

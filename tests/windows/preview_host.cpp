@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     // The size of the preview in the settings dialog, about.
     RECT frame{0, 0, 320, 240};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowA(wc.lpszClassName, "demo3d preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance,
-                                nullptr);
+    HWND window =
+        CreateWindowA(wc.lpszClassName, "demo3d preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
     if (!window) return 1;
     pumpFor(300);
     POINT origin{0, 0};

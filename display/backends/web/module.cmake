@@ -1,8 +1,10 @@
 # The browser backend and its page, in a build with emscripten only.
 if(NOT EMSCRIPTEN)
+  demo3d_backend(web)
   return()
 endif()
 target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web.cpp)
+demo3d_backend(web RANK 20 ROW webBackend)
 target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WEB)
 # main and the command line catch exceptions; libpng longjmps.
 target_compile_options(demo3d_core PUBLIC -fexceptions)

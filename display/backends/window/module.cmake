@@ -1,8 +1,9 @@
-# The SDL2 window backend, where SDL2 is there.
-if(EMSCRIPTEN)
-  return()  # the browser is the only host there
+# The SDL2 window backend, where SDL2 is there. Its options are known in
+# every build: one without the window refuses them by name.
+target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+if(NOT EMSCRIPTEN)
+  option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
 endif()
-option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
 if(DEMO3D_WINDOW AND WIN32)
   # SDL2 built for Windows, linked in statically; its pkg-config file would
   # bring SDL's own main and the GUI subsystem along.
@@ -14,7 +15,8 @@ if(DEMO3D_WINDOW AND WIN32)
   target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW SDL_MAIN_HANDLED)
   target_link_libraries(demo3d_core PUBLIC SDL2::SDL2-static)
   set(DEMO3D_HAVE_WINDOW ON)
-elseif(DEMO3D_WINDOW)
+  demo3d_backend(window RANK 10 ROW windowBackend)
+elseif(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
   pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
   if(SDL2_FOUND)
     target_sources(demo3d_core PRIVATE
@@ -24,7 +26,11 @@ elseif(DEMO3D_WINDOW)
     target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW)
     target_link_libraries(demo3d_core PUBLIC PkgConfig::SDL2)
     set(DEMO3D_HAVE_WINDOW ON)
+    demo3d_backend(window RANK 10 ROW windowBackend)
   else()
     message(WARNING "SDL2 not found (scripts/setup.sh): building without the window backend")
   endif()
+endif()
+if(NOT DEMO3D_HAVE_WINDOW)
+  demo3d_backend(window OPTIONS windowOptions)
 endif()

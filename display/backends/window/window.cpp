@@ -22,6 +22,7 @@
 #include "display/signals.h"
 #include "display/backends/window/keys.h"
 #include "display/backends/window/layout.h"
+#include "display/backends/window/settings.h"
 
 namespace demo3d::display {
 
@@ -141,7 +142,7 @@ constexpr int kPointerSlack = 8;
 
 class WindowBackend : public Backend {
 public:
-    WindowBackend(const HostSettings& settings, int width, int height)
+    WindowBackend(const WindowSettings& settings, int width, int height)
         : settings_(settings), screen_{width, height}, lut_(argbPalette()) {}
     ~WindowBackend() override { close(); }
 
@@ -168,7 +169,7 @@ private:
     void handle(const SDL_Event& e, KeyQueue& keys);
     void pump(KeyQueue& keys);
 
-    HostSettings settings_;
+    WindowSettings settings_;
     Size screen_;
     std::array<std::uint32_t, 16> lut_;
     bool sdlUp_ = false;
@@ -532,7 +533,8 @@ void WindowBackend::close() {
 
 // Without a display server SDL would only probe (and have its libraries
 // complain on stderr) before falling back to an off-screen driver.
-bool canStartWindow(const HostSettings& settings, std::string& why) {
+bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
+    const WindowSettings& settings = windowSettings;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((settings.windowId != 0 || settings.rootWindow) && (!x11 || !*x11)) {
@@ -546,8 +548,8 @@ bool canStartWindow(const HostSettings& settings, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(settings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }
@@ -561,6 +563,7 @@ const BackendType windowBackend = {
     false,
     canStartWindow,
     openWindow,
+    &windowOptions,
 };
 
 }  // namespace demo3d::display

@@ -2,11 +2,13 @@
 // colour lookup into a streaming texture that the renderer scales), in a
 // window of our own or in one we are given by its handle (a screensaver's
 // preview), which ends the run when its owner destroys it.
-#include "display/backends/window/window.h"
-
-#include <SDL.h>
+// windows.h first: timeapi.h needs it.
+// clang-format off
 #include <windows.h>
 #include <timeapi.h>
+// clang-format on
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,8 @@
 
 #include "display/backends/window/keys.h"
 #include "display/backends/window/layout.h"
+#include "display/backends/window/settings.h"
+#include "display/backends/window/window.h"
 #include "display/signals.h"
 
 namespace demo3d::display {
@@ -38,7 +42,7 @@ std::string hexId(unsigned long id) {
 
 class WindowBackend : public Backend {
 public:
-    WindowBackend(const HostSettings& settings, int width, int height)
+    WindowBackend(const WindowSettings& settings, int width, int height)
         : settings_(settings), screen_{width, height}, lut_(argbPalette()) {}
     ~WindowBackend() override { close(); }
 
@@ -59,7 +63,7 @@ private:
     void pump(KeyQueue& keys);
     bool pointerMoved() const;
 
-    HostSettings settings_;
+    WindowSettings settings_;
     Size screen_;
     std::array<std::uint32_t, 16> lut_;
     bool sdlUp_ = false;
@@ -152,8 +156,8 @@ bool WindowBackend::pointerMoved() const {
 bool WindowBackend::makeTexture(int nearest) {
     if (stream_) SDL_DestroyTexture(stream_);
     nearest_ = 0;
-    stream_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                screen_.w * nearest, screen_.h * nearest);
+    stream_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_.w * nearest,
+                                screen_.h * nearest);
     if (!stream_) return false;
     nearest_ = nearest;
     SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_NONE);
@@ -289,16 +293,16 @@ void WindowBackend::close() {
     }
 }
 
-bool canStartWindow(const HostSettings& settings, std::string& why) {
-    if (settings.rootWindow) {
+bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
+    if (windowSettings.rootWindow) {
         why = "--root draws on an X root window, which Windows has not";
         return false;
     }
     return true;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(settings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }
@@ -306,12 +310,10 @@ std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int
 }  // namespace
 
 const BackendType windowBackend = {
-    "window",
-    "an SDL2 window, scaled, or the whole screen with --fullscreen",
-    true,
-    false,
-    canStartWindow,
-    openWindow,
+    "window",       "an SDL2 window, scaled, or the whole screen with --fullscreen",
+    true,           false,
+    canStartWindow, openWindow,
+    &windowOptions,
 };
 
 }  // namespace demo3d::display
