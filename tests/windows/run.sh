@@ -96,8 +96,9 @@ for seed in 1 4660 12345 40000 65535; do
   for shape in vga ega; do
     captures=(--capture title=title.png --capture final=final.png)
     for k in 1 100 200 300 400 500 600 700 800 900 1000; do captures+=(--capture "$k=$k.png"); done
-    pixels "$seed-$shape" --backend headless --seed "$seed" --frames 1000 $([ $shape = ega ] && echo --ega) \
-      "${captures[@]}" --record run.gif
+    ega=()
+    [ $shape = ega ] && ega=(--ega)
+    pixels "$seed-$shape" --backend headless --seed "$seed" --frames 1000 "${ega[@]}" "${captures[@]}" --record run.gif
   done
   wait_runs
 done
@@ -135,6 +136,7 @@ done <<'CASES'
 2|demo3d.exe|--backend terminal|terminal
 2|demo3d.exe|--backend headless --capture title=nofolder/t.png|nofolder
 1|demo3d.exe|--backend window --root|--root
+1|demo3d.exe|--window-id 1000000000|no such window
 2|demo3d.scr|/p|window handle
 2|demo3d.scr|/x|/x
 0|demo3d.scr|--backend headless --seed 3 --frames 2 --capture 2=two.png|
