@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds demo3d for 64-bit Windows into build-windows/ with Debian's
 # mingw-w64: demo3d.exe, demo3d.scr (the same program as a screensaver) and
-# demo3d-windows.zip with both and the README. SDL2, zlib, libpng and giflib
+# demo3d-windows.zip with both, the README and the libraries' licences. SDL2, zlib, libpng and giflib
 # come from their Debian sources, built once with mingw into build-windows/.work
 # and linked in statically, so the two programs need no DLL beside them.
 set -euo pipefail
@@ -102,6 +102,14 @@ cp "$work/cmake/tests/windows/"*.exe "$out/tests/"
 rm -rf "$work/zip" && mkdir -p "$work/zip/demo3d"
 cp "$out/demo3d.exe" "$out/demo3d.scr" "$work/zip/demo3d/"
 cp README.md "$work/zip/demo3d/README.md"
+# The libraries linked in ask that their notices go with the program.
+mkdir -p "$work/zip/demo3d/licenses"
+cp "$(fetch libsdl2)/LICENSE.txt" "$work/zip/demo3d/licenses/SDL2.txt"
+cp "$(fetch zlib)/LICENSE" "$work/zip/demo3d/licenses/zlib.txt"
+cp "$(fetch libpng1.6)/LICENSE" "$work/zip/demo3d/licenses/libpng.txt"
+cp "$(fetch giflib)/COPYING" "$work/zip/demo3d/licenses/giflib.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$work/zip/demo3d/licenses/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$work/zip/demo3d/licenses/gcc-runtime.txt"
 rm -f "$out/demo3d-windows.zip"
 (cd "$work/zip" && zip -qr "$out/demo3d-windows.zip" demo3d)
 echo "build-windows: $out/demo3d.exe, demo3d.scr, demo3d-windows.zip"
