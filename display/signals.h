@@ -12,8 +12,10 @@ namespace demo3d::display {
 // signal ignored when the program started stays ignored. SIGPIPE and SIGXFSZ
 // are ignored: a write that fails is reported as failed, it does not kill.
 void installStopSignals();
+#ifndef _WIN32
 // The stop signals this program handles: block them to wait without a race.
 sigset_t stopSignals();
+#endif
 // The stop signal that arrived, or 0.
 int stopSignal();
 

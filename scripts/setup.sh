@@ -16,6 +16,7 @@ test_packages=(
   desktop-file-utils lintian man-db
   emscripten chromium firefox-esr brotli
   clang-14 libclang-rt-14-dev clang-format-14 time
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine zip
 )
 
 packages=("${run_packages[@]}")
@@ -25,7 +26,8 @@ case "${1:-all}" in
   *) echo "usage: scripts/setup.sh [run|all]" >&2; exit 2 ;;
 esac
 
-# scripts/build-web.sh builds zlib, libpng and giflib from their Debian sources.
+# scripts/build-web.sh and scripts/build-windows.sh build their libraries from
+# their Debian sources.
 if [ "${1:-all}" = all ] && ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "setup: adding the Debian source lines (deb-src) needs root" >&2

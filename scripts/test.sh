@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, then runs everything that checks demo3d, stage by stage: the
-# format and the layers' includes; the suite in a normal build and the browser
-# page against it; the suite under the address, undefined and
-# float-cast-overflow sanitizers, a 2000-frame headless run and one share of
-# the soak; the suite without the optional parts (no SDL window), whose
+# format and the layers' includes; the suite in a normal build, and the
+# browser page and the Windows build (under wine) against it; the suite under
+# the address, undefined and float-cast-overflow sanitizers, a 2000-frame
+# headless run and one share of the soak; the suite without the optional parts (no SDL window), whose
 # tests pass or skip; the suite in a plain Release build; the
 # examples against an installed package, the Debian package itself, the docs'
 # pictures drawn again unchanged; every fuzz target for a minute.
@@ -64,6 +64,14 @@ web_page() {
     if grep -q SKIPPED "$said"; then return 77; fi
 }
 
+# The Windows build under wine, against the Linux build.
+windows_build() {
+    said=$(mktemp)
+    trap 'rm -f "$said"' EXIT
+    tests/windows/run.sh build | tee "$said"
+    if grep -q SKIPPED "$said"; then return 77; fi
+}
+
 sanitizer_suite() {
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite build-sanitize
 }
@@ -100,6 +108,7 @@ stage layers - scripts/check-layers.sh
 stage build - scripts/build.sh build
 stage suite build suite build
 stage web build web_page
+stage windows build windows_build
 
 stage build-sanitize - scripts/build.sh build-sanitize -DDEMO3D_SANITIZE=ON -DDEMO3D_BENCH=OFF
 stage suite-sanitize build-sanitize sanitizer_suite

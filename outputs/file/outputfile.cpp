@@ -3,6 +3,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include "outputs/file/memoryfile.h"
+#elif defined(_WIN32)
+#include "outputs/file/windowsfile.h"
 #else
 #include "outputs/file/diskfile.h"
 #endif
@@ -14,6 +16,8 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // The page takes the files; the browser gives the program no disk.
 using BuildsFile = MemoryFile;
+#elif defined(_WIN32)
+using BuildsFile = WindowsFile;
 #else
 using BuildsFile = DiskFile;
 #endif

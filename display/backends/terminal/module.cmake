@@ -1,8 +1,8 @@
 # The terminal backend. Its options are known in every build.
 target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
-if(EMSCRIPTEN)
+if(EMSCRIPTEN OR WIN32)
   demo3d_backend(terminal OPTIONS terminalOptions)
-  return()  # the browser is the only host there
+  return()  # the browser is the only host there; Windows has no POSIX terminal
 endif()
 demo3d_backend(terminal RANK 20 ROW terminalBackend)
 target_sources(demo3d_core PRIVATE

@@ -4,7 +4,19 @@ target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
 if(NOT EMSCRIPTEN)
   option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
 endif()
-if(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
+if(DEMO3D_WINDOW AND WIN32)
+  # SDL2 built for Windows, linked in statically; its pkg-config file would
+  # bring SDL's own main and the GUI subsystem along.
+  find_package(SDL2 CONFIG REQUIRED)
+  target_sources(demo3d_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/window_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keys.cpp)
+  target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW SDL_MAIN_HANDLED)
+  target_link_libraries(demo3d_core PUBLIC SDL2::SDL2-static)
+  set(DEMO3D_HAVE_WINDOW ON)
+  demo3d_backend(window RANK 10 ROW windowBackend)
+elseif(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
   pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
   if(SDL2_FOUND)
     target_sources(demo3d_core PRIVATE

@@ -2,6 +2,7 @@
 #include "display/backends/window/settings.h"
 #include "display/quote.h"
 
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -31,9 +32,15 @@ constexpr Option kOptions[] = {
 bool parseWindowId(const std::string& text, unsigned long& id) {
     const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     long value = 0;
+#ifdef _WIN32
+    // A window handle: its low 32 bits are significant, and long has 31 of them.
+    constexpr long kIdLimit = LONG_MAX;
+#else
     // X resource ids have 29 bits.
+    constexpr long kIdLimit = 1l << 29;
+#endif
     if (!parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
-        value >= (1l << 29)) {
+        value >= kIdLimit) {
         return false;
     }
     id = static_cast<unsigned long>(value);
