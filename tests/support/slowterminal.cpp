@@ -355,7 +355,10 @@ void SlowTerminal::signal(int sig) {
 std::optional<int> SlowTerminal::status() {
     if (status_ || pid_ <= 0) return status_;
     int st = 0;
-    if (::waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        diedOf_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    }
     return status_;
 }
 

@@ -105,6 +105,8 @@ public:
     std::optional<int> status();
     // Runs the line until the program has ended and everything it wrote is taken.
     std::optional<int> waitExit(std::chrono::milliseconds limit);
+    // Once it has ended: the signal it died of, as a parent sees it (0 for an exit).
+    int diedOf() const { return diedOf_; }
 
     const ScreenModel& screen() const { return screen_; }
     // Every byte taken so far.
@@ -120,6 +122,7 @@ private:
     bool paused_ = false;
     bool hungUp_ = false;
     std::optional<int> status_;
+    int diedOf_ = 0;
     std::string taken_;
     double allowance_ = 0;
     std::chrono::steady_clock::time_point last_;

@@ -94,6 +94,7 @@ TEST_P(FrozenLine, AStopSignalEndsTheRunWithItsOutputsWhole) {
     ASSERT_EQ(t.status(), std::nullopt);
     t.signal(c.sig);
     EXPECT_EQ(t.waitExit(10s), 128 + c.sig) << "still waiting on the terminal";
+    EXPECT_EQ(t.diedOf(), c.sig) << "its parent sees an exit, not the signal";
     for (const std::string& name : dir.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     EXPECT_TRUE(demo3d::testing::readPng(dir.file("t.png")));
     demo3d::testing::DecodedGif gif;
