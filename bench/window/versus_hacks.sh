@@ -3,6 +3,8 @@
 # galaxy and rocks: for each case a fresh Xvfb of the case's size, the program
 # on it for the same wall time, and the CPU seconds per wall second of the
 # program and of the X server, read from /proc.
+# A last row runs a 640x480 window under weston nested in the Xvfb, where the
+# server's column is weston's.
 # Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [another demo3d ...]
 # Several demo3d binaries (e.g. a build of an older tree) are measured in the
 # same run, one column pair each; a markdown table is written on stdout.
@@ -33,6 +35,8 @@ stop() {
     for p in $ppid_ $wmpid $xpid; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null || true; done
     ppid_= wmpid= xpid=
 }
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
 trap 'stop; rm -rf "$work"' EXIT
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -46,12 +50,22 @@ measure() {
     Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+    local server=$xpid
     if [ "$wm" = wm ]; then
         DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
         wmpid=$!
         sleep 1
     fi
-    DISPLAY=$display "$@" >"$work/out" 2>&1 &
+    if [ "$wm" = weston ]; then
+        XDG_RUNTIME_DIR=$runtime DISPLAY=$display weston --backend=x11-backend.so --use-pixman --idle-time=0 \
+            --socket=bench --width=1024 --height=768 >/dev/null 2>&1 &
+        wmpid=$!
+        server=$wmpid
+        for _ in $(seq 100); do [ -e "$runtime/bench" ] && break; sleep 0.05; done
+        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bench "$@" >"$work/out" 2>&1 &
+    else
+        DISPLAY=$display "$@" >"$work/out" 2>&1 &
+    fi
     ppid_=$!
     # Past the start-up: the window mapped, fullscreen granted, the first frames drawn.
     sleep 2
@@ -60,9 +74,9 @@ measure() {
         exit 1
     fi
     local p0 x0 t0 p1 x1 t1
-    p0=$(ticks "$ppid_") x0=$(ticks "$xpid") t0=$(date +%s.%N)
+    p0=$(ticks "$ppid_") x0=$(ticks "$server") t0=$(date +%s.%N)
     sleep "$seconds"
-    p1=$(ticks "$ppid_") x1=$(ticks "$xpid") t1=$(date +%s.%N)
+    p1=$(ticks "$ppid_") x1=$(ticks "$server") t1=$(date +%s.%N)
     stop
     awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v hz="$hz" -v a="$t0" -v b="$t1" \
         'BEGIN { w = b - a; printf "%.3f %.3f\n", p / hz / w, x / hz / w }'
@@ -75,6 +89,7 @@ cases=(
     "3840x2160 fullscreen|3840x2160|wm|--backend window --fullscreen --no-pages"
     "1280x800 --root|1280x800|nowm|--backend window --root"
 )
+command -v weston >/dev/null && cases+=("640x480 window, weston (its CPU as the server's)|1280x1024|weston|--backend window --scale 1 --no-pages")
 
 header="| case |"
 rule="|---|"
