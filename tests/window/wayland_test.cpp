@@ -23,6 +23,12 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Under the sanitizers, the Wayland side (Mesa's drivers, libdecor's plugin,
+// fontconfig) keeps memory to the end in libraries unloaded before the leak
+// report, which then cannot even name them. The program's own leaks are
+// checked by every other run.
+const char* const kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+
 // A weston of the test's own: its socket in a runtime folder of its own.
 class Weston {
 public:
@@ -89,6 +95,7 @@ protected:
     testing::ChildSetup onWayland() const {
         testing::ChildSetup setup;
         setup.env = weston_->env();
+        setup.env.push_back(kNoLeakCheck);
         setup.dir = dir_.path();
         return setup;
     }
@@ -235,6 +242,7 @@ TEST(WestonHeadless, AWindowThatCannotBeMadeIsNoWindow) {
         SCOPED_TRACE(c.backend);
         testing::ChildSetup setup;
         setup.env = weston.env();
+        setup.env.push_back(kNoLeakCheck);
         const auto run = testing::runProgram({"--backend", c.backend, "--frames", "10"}, setup, 20s);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.out, "This program requires EGA or VGA graphics\n");
