@@ -79,7 +79,7 @@ TEST_F(Desktop, ChangedPartsAddUpToTheWholePicture) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const unsigned long target = client_->makeWindow(c.w, c.h, kBackground);
         fs::remove(path("f.png"));
-        testing::Child run({testing::programPath(), "--window-id", hexId(target), "--seed", "4660", "--frames", "150",
+        testing::Child run({testing::programPath(), "--window-id", hexId(target), "--seed", "4660", "--frames", "150", "--delay", "0",
                             "--capture", "150=f.png"},
                            onDisplay());
         ASSERT_EQ(run.waitExit(30s), 0) << run.err();
