@@ -56,37 +56,46 @@ int main(int argc, char** argv) {
         }
     }
 
-    display::configureHost(o.host);
-    display::keyAtPoll(o.frames);
-    for (auto& output : o.outputs) display::addObserver(output.get());
-
-    int status = 0;
-    bool cutShort = false;
-    try {
-        status = program(o.seed, o.run);
-    } catch (const ProgramEnd& end) {
-        // Nothing was shown: no capture or recording is owed.
-        if (end.status == kStatusNoGraphics) say("graphics could not start: " + display::startupFailure());
-        display::shutdownHost();
-        return end.status;
-    } catch (const display::HostStop& stop) {
-        status = stop.status;
-        cutShort = true;
-        if (!stop.why.empty()) say(stop.why);
-    } catch (const std::exception& e) {
-        display::shutdownHost();
-        say(std::string("stopped: ") + e.what());
-        status = 1;
+    std::string why;
+    std::unique_ptr<display::Backend> backend =
+        display::openBackend(o.host, 640, o.host.ega ? 350 : 480, why);
+    Program program(o.run, backend != nullptr, o.host.ega);
+    if (!backend) {
+        // Stopped while a backend started (a display server that does not
+        // answer): nothing was shown, and the process ends as the signal has it.
+        if (const int sig = display::stopSignal()) {
+            o.outputs.clear();
+            display::dieOf(sig);
+        }
+        // The program says so itself; nothing was shown, so no output is owed.
+        program.step();
+        say("graphics could not start: " + why);
+        return kStatusNoGraphics;
     }
-    display::shutdownHost();
+    std::vector<display::Observer*> observers;
+    for (auto& output : o.outputs) observers.push_back(output.get());
+    display::Host host(*backend, o.host.fps, observers);
+
+    display::Ending ending;
+    try {
+        ending = host.run(program);
+    } catch (const std::exception& e) {
+        host.finish();
+        ending = {1, true, std::string("stopped: ") + e.what()};
+    }
+    if (!ending.why.empty()) say(ending.why);
+    int status = ending.status;
     // A signal that came after the last wait: the run is whole, but it was asked to end.
     if (status == 0 && display::stopSignal() != 0) status = 128 + display::stopSignal();
 
     for (const auto& output : o.outputs) {
-        for (const display::Problem& p : output->problems(cutShort)) {
+        for (const display::Problem& p : output->problems(ending.cutShort)) {
             say(p.what);
             if (p.failure && status == 0) status = kStatusOutputFailed;
         }
     }
+    // Ended by a signal: everything is finished and said, and the parent is
+    // told the truth of how it ended.
+    if (const int sig = display::stopSignal()) display::dieOf(sig);
     return status;
 }

@@ -1,62 +1,17 @@
+#include "app/options.h"
+
 #include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
-#include "app/optiontable.h"
+#include "app/commandline.h"
 #include "scene/state.h"
 
 namespace demo3d {
 
 namespace {
 
-// Whole decimal numbers only: "12x", "1e3" and "" are refused.
-bool parseWhole(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
-
-// Seconds as digits with at most one decimal point: "2", "0.5", "1.25".
-bool parseSeconds(const std::string& text, double& value) {
-    const auto point = text.find('.');
-    const std::string whole = text.substr(0, point);
-    const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
-    auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
-    if (whole.empty() || !digits(whole) || !digits(part) || (point != std::string::npos && part.empty())) {
-        return false;
-    }
-#ifdef __EMSCRIPTEN__
-    // Its libc++ has no floating-point from_chars; the text is plain digits by now.
-    value = std::strtod(text.c_str(), nullptr);
-    return true;
-#else
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size();
-#endif
-}
-
-std::string numberError(const std::string& option, const std::string& text, long lo, long hi) {
-    long v;
-    if (text.empty()) return option + " needs a number";
-    if (!parseWhole(text, v)) return option + " needs a whole number, not '" + text + "'";
-    if (v < lo || v > hi) {
-        return option + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + text;
-    }
-    return "";
-}
-
-// An X window id as xwininfo and the X screen-saver daemon write it (0x1e00007), or decimal.
-bool parseWindowId(const std::string& text, unsigned long& id) {
-    const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* begin = text.data() + (hex ? 2 : 0);
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(begin, end, id, hex ? 16 : 10);
-    // X resource ids have 29 bits.
-    return begin != end && ec == std::errc() && ptr == end && id != 0 && id < (1ul << 29);
-}
+using display::Option;
 
 // "window, then terminal": what auto tries, in order.
 std::string automaticOrder() {
@@ -66,7 +21,7 @@ std::string automaticOrder() {
     return order;
 }
 
-// One line a backend, for the help's footer.
+// One line a backend, for the help's footer, and those this build lacks.
 std::string backendHelp() {
     std::string text = "Backends:\n";
     for (const display::BackendType* type : display::backendTypes()) {
@@ -74,74 +29,33 @@ std::string backendHelp() {
         name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
         text += "  " + name + type->help + "\n";
     }
+    std::string absent;
+    for (const display::AbsentBackend& a : display::absentBackends()) {
+        absent += std::string(absent.empty() ? "" : ", ") + a.name;
+        if (!a.options || a.options->options.empty()) continue;
+        std::string names;
+        for (const Option& option : a.options->options) names += (names.empty() ? "--" : ", --") + std::string(option.name());
+        absent += " (" + names + ")";
+    }
+    if (!absent.empty()) text += "Not in this build: " + absent + "\n";
     return text;
+}
+
+std::string help(std::span<const OptionRow> rows) {
+    std::string text = "demo3d: three-dimensional wireframe objects in flight, with a star field.\n"
+                       "Usage: demo3d [OPTIONS]\n\nOptions:\n" +
+                       optionLines(rows) + "\n" + backendHelp() +
+                       "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n";
+    for (const display::BackendType* type : display::backendTypes())
+        if (type->options && type->options->helpNotes) text += std::string("\n") + type->options->helpNotes;
+    return text +
+           "\nExit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
+           "3 an output file could not be written, 128+N ended by signal N (it dies of that signal).\n";
 }
 
 }  // namespace
 
-std::vector<OptionEntry> optionEntries() {
-    std::vector<std::string> backends = {"auto"};
-    for (const display::BackendType* type : display::backendTypes()) backends.emplace_back(type->name);
-    auto value = [](std::string name, std::string valueName, std::string help) {
-        return OptionEntry{std::move(name), std::move(valueName), std::move(help), {}, true, false};
-    };
-    auto flag = [](std::string name, std::string help) {
-        return OptionEntry{std::move(name), "", std::move(help), {}, false, false};
-    };
-    auto choice = [](std::string name, std::vector<std::string> choices, std::string help) {
-        return OptionEntry{std::move(name), "", std::move(help), std::move(choices), true, false};
-    };
-    std::vector<OptionEntry> entries = {
-        choice("--backend", backends, "Where to show the demo; auto (the default) tries " + automaticOrder()),
-        value("--seed", "S", "Start the random numbers from S (0 to 65535) instead of the clock"),
-        value("--frames", "N", "End the animation after frame N (headless: 400)"),
-        flag("--ega", "Be an EGA display: 640x350 instead of 640x480"),
-        flag("--no-pages", "Skip the title page and the closing page"),
-        value("--delay", "MS", "Milliseconds to wait at the end of each frame (0 to 1000, default 25)"),
-        value("--objects", "N",
-              "How many objects fly (1 to " + std::to_string(kObjectSlots) + ", default " +
-                  std::to_string(kFlyingObjects) + ")"),
-        flag("--fps", "Show the frames per second in the top-right corner"),
-        choice("--term-graphics", {"auto", "braille", "symbols", "sixel", "kitty"},
-               "Terminal pictures: auto, braille, symbols, sixel or kitty"),
-        value("--scale", "N", "Window: integer scale factor (default: the largest that fits)"),
-        flag("--fullscreen", "Window: fill the screen, keeping the picture's shape"),
-        flag("--square-pixels", "Window: show 640x350 with square pixels, not at 4:3"),
-        value("--window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped"),
-        flag("--root", "Window: draw on the root window (the desktop) until stopped"),
-        flag("--screensaver", "No pages; in its own window fullscreen, ended by any input"),
-    };
-    for (const display::OutputType* type : display::outputTypes()) {
-        entries.push_back(value(type->option, type->valueName, type->help));
-        entries.back().repeatable = type->repeatable;
-    }
-    entries.push_back(
-        value("--page-hold", "SECONDS", "Headless recording: seconds each page is shown (0 to 60, default 3)"));
-    return entries;
-}
-
-std::string helpTitle() { return "demo3d: three-dimensional wireframe objects in flight, with a star field."; }
-
-std::string helpFooter() {
-    return backendHelp() +
-           "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n"
-           "\nAs a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
-           "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM (status 0). For the X\n"
-           "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n\n"
-           "Exit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-           "3 an output file could not be written, 128+N ended by signal N.";
-}
-
-std::string versionText() { return std::string("demo3d ") + DEMO3D_VERSION + "\n"; }
-
-OptionsResult badCommandLine(const std::string& what) {
-    OptionsResult result;
-    result.outcome = OptionsResult::Outcome::badInput;
-    result.message = what + "; try 'demo3d --help'";
-    return result;
-}
-
-OptionsResult checkOptions(const GivenOptions& given) {
+OptionsResult parseOptions(int argc, const char* const* argv) {
     OptionsResult result;
     Options& o = result.options;
     auto fail = [&](std::string message) {
@@ -149,98 +63,90 @@ OptionsResult checkOptions(const GivenOptions& given) {
         result.message = std::move(message);
         return std::move(result);
     };
-    auto has = [&](const char* name) { return given.count(name) > 0; };
-    // The last value given (a single option is given at most once).
-    auto text = [&](const std::string& name, std::string otherwise = "") {
-        const auto it = given.find(name);
-        return it == given.end() || it->second.empty() ? otherwise : it->second.back();
+
+    // Fields of the table that are not the options' own: what is known only
+    // once the whole line is read.
+    std::optional<long> frames;
+    bool noPages = false;
+    display::Time hold = std::chrono::seconds(3);
+    const auto outputTypes = display::outputTypes();
+    std::vector<std::vector<std::string>> outputValues(outputTypes.size());
+
+    std::vector<const char*> backends = {"auto"};
+    for (const display::BackendType* type : display::backendTypes()) backends.push_back(type->name);
+    const std::string backendLine = "Where to show the demo; auto (the default) tries " + automaticOrder();
+    const std::string objectsLine = "How many objects fly (1 to " + std::to_string(kObjectSlots) + ", default " +
+                                    std::to_string(kFlyingObjects) + ")";
+    std::vector<Option> common = {
+        Option::choice("backend", backendLine.c_str(), o.host.backend, backends),
+        Option::whole("seed", "S", "Start the random numbers from S (0 to 65535) instead of the clock", o.run.seed, 0,
+                      65535),
+        Option::whole("frames", "N", "End the animation after frame N (headless: 400)", frames, 1, 1000000000),
+        Option::flag("ega", "Be an EGA display: 640x350 instead of 640x480", o.host.ega),
+        Option::flag("no-pages", "Skip the title page and the closing page", noPages),
+        Option::whole("delay", "MS", "Milliseconds to wait at the end of each frame (0 to 1000, default 25)",
+                      o.run.delay, 0, 1000),
+        Option::whole("objects", "N", objectsLine.c_str(), o.run.objects, 1, kObjectSlots),
+        Option::flag("fps", "Show the frames per second in the top-right corner", o.host.fps),
     };
-
-    o.host.backend = text("--backend", "auto");
-    o.host.termGraphics = text("--term-graphics", "auto");
-    o.host.ega = has("--ega");
-    o.host.fps = has("--fps");
-    o.host.fullscreen = has("--fullscreen");
-    o.host.squarePixels = has("--square-pixels");
-    o.host.rootWindow = has("--root");
-    o.host.screensaver = has("--screensaver");
-
-    // The window to draw into: named here, else the one the X screen-saver
-    // daemon hands its hacks in the environment. Under the daemon that window
-    // is the root a hack run with --root means.
-    const bool named = has("--window-id");
-    const char* handed = std::getenv("XSCREENSAVER_WINDOW");
-    const bool takeHanded = handed && *handed && (o.host.backend == "auto" || o.host.backend == "window");
-    if (named && o.host.rootWindow) return fail("--window-id and --root name two windows");
-    if (named || takeHanded) {
-        o.host.rootWindow = false;
-        const std::string id = named ? text("--window-id") : handed;
-        if (!parseWindowId(id, o.host.windowId)) {
-            return fail(std::string(named ? "--window-id" : "XSCREENSAVER_WINDOW") +
-                        " needs an X window id (0x... or decimal), not '" + id + "'");
-        }
+    std::vector<Option> late;
+    for (std::size_t i = 0; i < outputTypes.size(); ++i) {
+        const display::OutputType& type = *outputTypes[i];
+        // Its option as the registry spells it: "--capture".
+        late.push_back(Option::list(type.option + 2, type.valueName, type.help, outputValues[i], type.repeatable));
     }
-    if (o.host.windowId != 0 || o.host.rootWindow) {
-        if (o.host.backend == "auto") o.host.backend = "window";
-        if (o.host.backend != "window") {
-            return fail(std::string(named ? "--window-id" : "--root") + " draws in a window, not in the " +
-                        o.host.backend + " backend");
-        }
+    late.push_back(Option::seconds("page-hold", "SECONDS",
+                                   "Headless recording: seconds each page is shown (0 to 60, default 3)", hold, 60));
+
+    // In --help's order: the common options, each backend's, the outputs'.
+    std::vector<OptionRow> rows;
+    for (const Option& option : common) rows.push_back({&option});
+    for (const display::BackendType* type : display::backendTypes()) {
+        if (!type->options) continue;
+        type->options->reset();
+        for (const Option& option : type->options->options) rows.push_back({&option});
+    }
+    for (const display::AbsentBackend& absent : display::absentBackends()) {
+        if (!absent.options) continue;
+        for (const Option& option : absent.options->options) rows.push_back({&option, absent.name});
+    }
+    for (const Option& option : late) rows.push_back({&option});
+
+    const CommandLine read = readCommandLine(rows, argc, argv);
+    switch (read.outcome) {
+        case CommandLine::Outcome::help:
+            result.outcome = OptionsResult::Outcome::exitOk;
+            result.message = help(rows);
+            return result;
+        case CommandLine::Outcome::version:
+            result.outcome = OptionsResult::Outcome::exitOk;
+            result.message = std::string("demo3d ") + DEMO3D_VERSION + "\n";
+            return result;
+        case CommandLine::Outcome::bad:
+            return fail(read.error);
+        case CommandLine::Outcome::read:
+            break;
+    }
+
+    for (const display::BackendType* type : display::backendTypes()) {
+        std::string why;
+        if (type->options && type->options->settle && !type->options->settle(o.host, why)) return fail(why);
     }
     const display::BackendType* chosen = display::findBackendType(o.host.backend);
     const bool virtualClock = chosen && chosen->virtualClock;
-
-    long value = 0;
-    if (has("--seed")) {
-        const std::string seed = text("--seed");
-        if (auto e = numberError("--seed", seed, 0, 65535); !e.empty()) return fail(e);
-        parseWhole(seed, value);
-        o.seed = static_cast<std::uint16_t>(value);
-    }
-    if (has("--frames")) {
-        const std::string frames = text("--frames");
-        if (auto e = numberError("--frames", frames, 1, 1000000000); !e.empty()) return fail(e);
-        parseWhole(frames, o.frames);
-    } else if (virtualClock) {
-        o.frames = 400;  // nobody is there to press a key
-    }
-    if (has("--scale")) {
-        const std::string scale = text("--scale");
-        if (auto e = numberError("--scale", scale, 1, 16); !e.empty()) return fail(e);
-        parseWhole(scale, value);
-        o.host.scale = static_cast<int>(value);
-    }
-    if (has("--delay")) {
-        const std::string delay = text("--delay");
-        if (auto e = numberError("--delay", delay, 0, 1000); !e.empty()) return fail(e);
-        parseWhole(delay, value);
-        o.run.delay = static_cast<unsigned>(value);
-    }
-    if (has("--objects")) {
-        const std::string objects = text("--objects");
-        if (auto e = numberError("--objects", objects, 1, kObjectSlots); !e.empty()) return fail(e);
-        parseWhole(objects, value);
-        o.run.objects = static_cast<int>(value);
-    }
-    // No key can reach a window the program was given; a screensaver has no pages.
-    o.run.pages = !has("--no-pages") && !o.host.screensaver && o.host.windowId == 0 && !o.host.rootWindow;
-    double hold = 3;
-    if (has("--page-hold")) {
-        const std::string pageHold = text("--page-hold");
-        if (!parseSeconds(pageHold, hold) || hold > 60) {
-            return fail("--page-hold needs seconds from 0 to 60, not '" + pageHold + "'");
-        }
-    }
+    // Where nobody is there to press a key, a run needs its number of frames.
+    o.run.frames = frames ? *frames : virtualClock ? 400 : 0;
+    o.run.pages = !noPages && !o.host.noPages;
 
     // Pages wait for a key; where waits take no time, their pages are held instead.
     display::RunPlan plan;
-    plan.frames = o.frames;
-    if (virtualClock) plan.pageHold = std::chrono::duration_cast<display::Time>(std::chrono::duration<double>(hold));
-    for (const display::OutputType* type : display::outputTypes()) {
-        const auto it = given.find(type->option);
-        if (it == given.end() || it->second.empty()) continue;
-        const std::vector<std::string>& values = it->second;
-        if (!o.run.pages && type->option == std::string_view("--capture")) {
+    plan.frames = o.run.frames;
+    if (virtualClock) plan.pageHold = hold;
+    for (std::size_t i = 0; i < outputTypes.size(); ++i) {
+        const display::OutputType& type = *outputTypes[i];
+        const std::vector<std::string>& values = outputValues[i];
+        if (values.empty()) continue;
+        if (!o.run.pages && type.option == std::string_view("--capture")) {
             for (const std::string& v : values) {
                 const std::string when = v.substr(0, v.find('='));
                 if (when == "title" || when == "final") {
@@ -250,7 +156,7 @@ OptionsResult checkOptions(const GivenOptions& given) {
             }
         }
         std::string why;
-        auto output = type->make(values, plan, why);
+        auto output = type.make(values, plan, why);
         if (!output) return fail(why);
         o.outputs.push_back(std::move(output));
     }

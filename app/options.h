@@ -1,9 +1,7 @@
 // The command line: what to run on, how long, and what to write.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +11,10 @@
 
 namespace demo3d {
 
+// What the command line asks for. Each backend keeps what its own options
+// ask in its folder (display/backends/*/settings.h).
 struct Options {
     display::HostSettings host;
-    std::optional<std::uint16_t> seed;
-    long frames = 0;  // 0: until a key
     RunSettings run;
     // What the run writes, one for each kind asked for; nothing is opened yet.
     std::vector<std::unique_ptr<display::Output>> outputs;
@@ -28,13 +26,9 @@ struct OptionsResult {
     std::string message;  // what to print: help or version text, or the error line
 };
 
-// Parses and checks the whole command line; nothing is opened or written.
+// Reads and checks the whole command line; nothing is opened or written.
+// argv is left as it is, and it may be called again.
 OptionsResult parseOptions(int argc, const char* const* argv);
-
-// The same without a parsing library: what parseOptions is where CLI11 is left
-// out. It takes what CLI11 takes but for CLI11's quirks ("--ega=false", an
-// empty "--seed=" taking the next word), and words its own parse errors.
-OptionsResult parsePlainOptions(int argc, const char* const* argv);
 
 // Bad input: an unknown option, a bad number, a bad capture, an unwritable file.
 constexpr int kStatusBadInput = 2;

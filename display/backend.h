@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
+#include "display/option.h"
+#include "display/phase.h"
 
 namespace demo3d::display {
 
@@ -31,8 +33,8 @@ private:
     std::deque<int> codes_;
 };
 
-// Thrown from a backend when its host ends the program at once (window
-// closed, a signal). main catches it, shuts down and exits with `status`.
+// Thrown from a backend when its host ends the program at once (the window
+// closed, the terminal gone). The host ends the run with `status`.
 struct HostStop {
     int status = 0;
     std::string why;
@@ -42,9 +44,10 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Show the screen (pixels and the texts drawn since the last clear).
-    // Called only when the program waits, never in the middle of a frame.
-    virtual void present(const Framebuffer& screen) = 0;
+    // Show the screen (pixels and the texts drawn since the last clear) in
+    // `phase`: a page or a frame of the animation. Called only when the
+    // program waits, never in the middle of a frame.
+    virtual void present(const Framebuffer& screen, Phase phase) = 0;
 
     // Wait until `deadline` on this backend's clock; with `untilKey`, return as
     // soon as a key is in `keys` instead. Keys that arrive go to `keys`. May
@@ -58,25 +61,33 @@ public:
 
     // Give the host back as it was (terminal modes, window). Safe to call twice.
     virtual void close() = 0;
+
+    // Someone may be looking: a run goes on when all its outputs have failed.
+    virtual bool watched() const { return true; }
 };
 
-// What the command line says about the host. Backends read what concerns them.
+// What the command line says about the host, for every backend alike. Each
+// backend keeps the settings of its own options in its folder.
 struct HostSettings {
     std::string backend = "auto";  // a name from the registry, or "auto"
     bool ega = false;
     bool fps = false;  // the frames-per-second figure over the animation
-    // terminal
-    std::string termGraphics = "auto";  // auto|symbols|sixel|kitty
-    // window
-    int scale = 0;  // 0: largest integer factor that fits
-    bool fullscreen = false;
-    bool squarePixels = false;
-    // Another program's X window to draw into (--window-id, XSCREENSAVER_WINDOW),
-    // or the root window; 0 and false: a window of our own.
-    unsigned long windowId = 0;
-    bool rootWindow = false;
-    // A window of our own covers the screen, hides the pointer and ends on any input.
-    bool screensaver = false;
+    // A backend's options leave no room for the pages: no key can reach a
+    // window it was given, a screensaver starts at once.
+    bool noPages = false;
+};
+
+// A backend's own options and the settings they fill, kept in its folder.
+struct BackendOptions {
+    std::span<const Option> options;
+    // Its settings back to their defaults, before a command line is read.
+    void (*reset)();
+    // Once the whole command line is read: checks its settings against the
+    // common ones and sets in `host` what the run must know of them. False
+    // with what is wrong in `why`. May be null.
+    bool (*settle)(HostSettings& host, std::string& why);
+    // A paragraph for the end of --help, or null.
+    const char* helpNotes = nullptr;
 };
 
 // One kind of host, as the registry lists it.
@@ -92,10 +103,21 @@ struct BackendType {
     bool (*canStart)(const HostSettings& settings, std::string& why);
     // Null with `why` when it cannot start after all.
     std::unique_ptr<Backend> (*open)(const HostSettings& settings, int width, int height, std::string& why);
+    // Null where it has none.
+    const BackendOptions* options = nullptr;
 };
 
-// Every backend of this build, in the order `auto` tries them.
+// A backend this build was made without: its options are still known, so
+// that they are refused by name rather than as unknown.
+struct AbsentBackend {
+    const char* name;
+    const BackendOptions* options;  // null where it has none
+};
+
+// Every backend of this build, in the order `auto` tries them, as each
+// module.cmake adds it.
 std::span<const BackendType* const> backendTypes();
+std::span<const AbsentBackend> absentBackends();
 // The one of that name, or null.
 const BackendType* findBackendType(std::string_view name);
 

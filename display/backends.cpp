@@ -1,31 +1,12 @@
-// The registry of backends: one line a backend, in the order `auto` tries them.
+// The registry of backends. Each backend's module.cmake adds its row to the
+// list CMake writes (backendlist.cpp), in the order `auto` tries them.
 #include "display/backend.h"
 
-#include "display/backends/headless/headless.h"
-#ifdef DEMO3D_HAVE_WEB
-#include "display/backends/web/web.h"
-#else
-#include "display/backends/terminal/terminal.h"
-#endif
-#ifdef DEMO3D_HAVE_WINDOW
-#include "display/backends/window/window.h"
-#endif
+#include "display/signals.h"
 
 namespace demo3d::display {
 
 namespace {
-
-const BackendType* const kBackends[] = {
-#ifdef DEMO3D_HAVE_WINDOW
-    &windowBackend,
-#endif
-#ifdef DEMO3D_HAVE_WEB
-    &webBackend,
-#else
-    &terminalBackend,
-#endif
-    &headlessBackend,
-};
 
 std::unique_ptr<Backend> start(const BackendType& type, const HostSettings& settings, int width, int height,
                                std::string& why) {
@@ -35,10 +16,8 @@ std::unique_ptr<Backend> start(const BackendType& type, const HostSettings& sett
 
 }  // namespace
 
-std::span<const BackendType* const> backendTypes() { return kBackends; }
-
 const BackendType* findBackendType(std::string_view name) {
-    for (const BackendType* type : kBackends)
+    for (const BackendType* type : backendTypes())
         if (name == type->name) return type;
     return nullptr;
 }
@@ -53,9 +32,11 @@ std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, in
         return start(*type, settings, width, height, why);
     }
     std::string reasons;
-    for (const BackendType* type : kBackends) {
+    for (const BackendType* type : backendTypes()) {
         if (!type->automatic) continue;
         if (auto backend = start(*type, settings, width, height, why)) return backend;
+        // Stopped on the way: not the next one.
+        if (stopSignal() != 0) return nullptr;
         reasons += (reasons.empty() ? "no " : "; no ") + std::string(type->name) + " (" + why + ")";
     }
     why = reasons.empty() ? "no display or terminal is available" : reasons;

@@ -1,16 +1,22 @@
-// Keyboard, waiting and text mode, as the program uses them.
+// The keyboard as the program uses it: keys the host has taken in, read
+// without waiting. The waits themselves are the host's: a step ends on one.
 #pragma once
 
-namespace demo3d {
+#include "display/backend.h"
 
-// Non-zero when a key is waiting; the key stays waiting.
-int kbhit();
-// Waits for one key and returns its code. Every key press is one code.
-int getch();
-// Returns after ms milliseconds of the run's clock.
-void delay(unsigned ms);
-// Back to the screen mode of the start (-1). The host is already given back
-// by closegraph; this makes sure of it.
-void textmode(int mode);
+namespace demo3d::display {
 
-}  // namespace demo3d
+class Console {
+public:
+    // Non-zero when a key is waiting; the key stays waiting.
+    int kbhit() const { return keys.empty() ? 0 : 1; }
+    // The waiting key's code, 0 when none is (a page's step runs once its key came).
+    int getch() { return keys.empty() ? 0 : keys.pop(); }
+    // Back to the screen mode of the start (-1): the host gives the screen back
+    // once the program has ended.
+    void textmode(int /*mode*/) {}
+
+    KeyQueue keys;
+};
+
+}  // namespace demo3d::display

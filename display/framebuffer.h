@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/palette.h"
+#include "render/raster.h"
 #include "scene/pixels.h"
 
 namespace demo3d::display {
@@ -76,8 +78,11 @@ private:
 
 // A solid one-pixel line, both ends included, clipped to the screen. The pixels
 // set are those of the whole line, however far off the screen its ends lie, so
-// the same call in colour 0 covers exactly what it drew.
-void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color);
+// the same call in colour 0 covers exactly what it drew. Inline: most lines are
+// short, and a second call in the way is felt.
+inline void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color) {
+    if (demo3d::drawLine(Raster{fb.pixels_.data(), fb.width_, fb.height_}, x1, y1, x2, y2, color)) fb.touch();
+}
 
 // The outline of a rectangle, corners included.
 void drawRectangle(Framebuffer& fb, Coord left, Coord top, Coord right, Coord bottom, std::uint8_t color);
@@ -90,7 +95,8 @@ void floodFill(Framebuffer& fb, Coord x, Coord y, std::uint8_t border, std::uint
 // (left, top), clipped, and records it as a TextRun.
 void drawText(Framebuffer& fb, Coord left, Coord top, const std::string& text, std::uint8_t color);
 
-// The 16 standard colours as 0xRRGGBB, in colour-number order.
-extern const std::uint32_t kPalette[16];
+// The 16 standard colours as 0xRRGGBB, in colour-number order (render/palette.h),
+// for the display's code to name as its own.
+using demo3d::kPalette;
 
 }  // namespace demo3d::display

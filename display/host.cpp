@@ -1,53 +1,109 @@
-// The one display and host of the program, and how the outside configures it.
 #include "display/host.h"
 
-#include "display/hoststate.h"
+#include "display/signals.h"
 
 namespace demo3d::display {
 
-HostState& makeHost() {
-    static HostState state;
-    madeHost = &state;
-    return state;
-}
+namespace {
 
-void configureHost(const HostSettings& settings) { host().settings = settings; }
-void addObserver(Observer* observer) { host().observers.push_back(observer); }
-void clearObservers() { host().observers.clear(); }
-void keyAtPoll(long n) { host().pollTarget = n; }
-const std::string& startupFailure() { return host().failure; }
-const Framebuffer* currentScreen() { return host().screen.get(); }
+// Every output failed: the status of an output that could not be written.
+constexpr int kStatusSpent = 3;
 
-void useBackend(std::unique_ptr<Backend> backend) {
-    HostState& h = host();
-    h.injected = std::move(backend);
-}
+}  // namespace
 
-void presentIfChanged() {
-    HostState& h = host();
-    if (!h.backend || !h.screen) return;
-    if (h.screen->version() == h.presentedVersion) return;
-    h.backend->present(*h.screen);
-    h.presentedVersion = h.screen->version();
-}
-
-void endGraphics() {
-    HostState& h = host();
-    if (!h.backend) return;
-    if (!h.finished) {
-        h.finished = true;
-        Time now = h.backend->now();
-        for (Observer* o : h.observers) o->finish(now);
+const char* phaseName(Phase phase) {
+    switch (phase) {
+        case Phase::start: return "start";
+        case Phase::title: return "title";
+        case Phase::animation: return "animation";
+        case Phase::closing: return "closing";
+        case Phase::done: return "done";
     }
-    h.backend->close();
-    h.backend.reset();
+    return "";
 }
 
-void shutdownHost() { endGraphics(); }
+Host::Host(Backend& backend, bool fps, std::vector<Observer*> observers)
+    : backend_(backend), observers_(std::move(observers)), fps_(fps) {}
 
-void resetHost() {
-    endGraphics();
-    host() = HostState{};
+Host::Next Host::turn(Stepped& program) {
+    if (figureOn_) {
+        FpsFigure::restore(*figureOn_, underFigure_);
+        figureOn_ = nullptr;
+    }
+    backend_.poll(program.keys());
+    const Wait wait = program.step();
+    if (wait.what == Wait::For::end) {
+        status_ = wait.status;
+        return {Next::Kind::end, Time{0}};
+    }
+    const Time start = backend_.now();
+    Framebuffer* screen = program.screen();
+    if (screen) {
+        const Phase phase = program.phase();
+        if (wait.what == Wait::For::delay && fps_) {
+            figure_.count(program.frame(), start);
+            underFigure_ = figure_.draw(*screen);
+            figureOn_ = screen;
+        }
+        if (screen->version() != presentedVersion_ || phase != presentedPhase_) {
+            backend_.present(*screen, phase);
+            presentedVersion_ = screen->version();
+            presentedPhase_ = phase;
+        }
+        const Time now = backend_.now();
+        for (Observer* o : observers_) o->shown(*screen, phase, program.frame(), now);
+    }
+    if (wait.what == Wait::For::key) return {Next::Kind::key, Time::max()};
+    return {Next::Kind::delay, start + std::chrono::milliseconds(wait.ms)};
+}
+
+Ending Host::run(Stepped& program) {
+    Ending ending;
+    // A stop signal ends the run at the next chance: between turns, and
+    // whenever a wait wakes.
+    auto signalled = [&] {
+        if (const int sig = stopSignal()) {
+            ending = {128 + sig, true, ""};
+            return true;
+        }
+        return false;
+    };
+    // Nothing is left to make: going on would only spend the machine's time.
+    auto spent = [&] {
+        if (backend_.watched() || observers_.empty()) return false;
+        for (const Observer* o : observers_)
+            if (!o->spent()) return false;
+        ending = {kStatusSpent, true, ""};
+        return true;
+    };
+    try {
+        while (!signalled()) {
+            const Next next = turn(program);
+            if (next.kind == Next::Kind::end) {
+                ending.status = status_;
+                break;
+            }
+            if (spent()) break;
+            KeyQueue& keys = program.keys();
+            if (next.kind == Next::Kind::key) {
+                while (keys.empty() && !signalled()) backend_.wait(next.deadline, true, keys);
+            } else {
+                while (backend_.now() < next.deadline && !signalled()) backend_.wait(next.deadline, false, keys);
+            }
+        }
+    } catch (const HostStop& stop) {
+        ending = {stop.status, true, stop.why};
+    }
+    finish();
+    return ending;
+}
+
+void Host::finish() {
+    if (finished_) return;
+    finished_ = true;
+    const Time now = backend_.now();
+    for (Observer* o : observers_) o->finish(now);
+    backend_.close();
 }
 
 }  // namespace demo3d::display

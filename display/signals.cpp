@@ -3,7 +3,11 @@
 #include "display/signals.h"
 
 #include <atomic>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 
 #include "display/backend.h"
 
@@ -86,8 +90,21 @@ sigset_t stopSignals() {
 
 int stopSignal() { return pending; }
 
-void stopIfSignalled() {
-    if (int sig = pending) throw HostStop{128 + sig, ""};
+void dieOf(int sig) {
+    std::fflush(nullptr);
+    const struct rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    // A signal whose default is not to end the process: end as the shell would say.
+    _exit(128 + sig);
 }
 
 void onCrash(void (*undo)()) { crashUndo.store(undo); }

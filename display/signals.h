@@ -1,6 +1,7 @@
-// Every signal that would end the process ends the run instead, at the next
-// wait or key poll, so that the host is always given back and every output is
-// completed. Crashes give the terminal back and then die as they would have.
+// Every signal that would end the process ends the run first, at the host's
+// next turn or wait, so that the host is always given back and every output
+// is completed; then the process dies of it. Crashes give the terminal back
+// and then die as they would have.
 #pragma once
 
 #include <signal.h>
@@ -15,8 +16,11 @@ void installStopSignals();
 sigset_t stopSignals();
 // The stop signal that arrived, or 0.
 int stopSignal();
-// Throws HostStop with status 128 + the signal when one has arrived.
-void stopIfSignalled();
+
+// Ends the process by `sig` as its default action would, so that a parent
+// sees how it ended (a shell loop stops on Ctrl-C, a daemon sees its SIGTERM
+// obeyed). Leaves no core file: the run was finished, not broken.
+[[noreturn]] void dieOf(int sig);
 
 // Called on a crash signal before the process dies: must be async-signal-safe.
 // Null for nothing to undo.

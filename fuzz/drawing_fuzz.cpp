@@ -12,8 +12,7 @@
 
 #include "display/framebuffer.h"
 #include "display/graphics.h"
-#include "display/host.h"
-#include "tests/support/testhost.h"
+#include "pages/setupgraphics.h"
 
 namespace {
 
@@ -44,7 +43,10 @@ int number(FuzzedDataProvider& in) {
     }
 }
 
-const Framebuffer& screen() { return *demo3d::display::currentScreen(); }
+// The graphics of the input being run.
+demo3d::display::Graphics* g = nullptr;
+
+const Framebuffer& screen() { return *g->screen(); }
 
 // Scattered pixels in any colours, from a seed: a busy background cheaply.
 void scatter(FuzzedDataProvider& in) {
@@ -56,7 +58,7 @@ void scatter(FuzzedDataProvider& in) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        demo3d::putpixel(static_cast<Coord>(state % w), static_cast<Coord>((state >> 10) % h),
+        g->putpixel(static_cast<Coord>(state % w), static_cast<Coord>((state >> 10) % h),
                          static_cast<int>(state >> 28));
     }
 }
@@ -82,12 +84,12 @@ void lineAndErase(FuzzedDataProvider& in) {
     }
 
     std::vector<std::uint8_t> expected = screen().pixels();
-    demo3d::setcolor(color);
-    demo3d::line(x1, y1, x2, y2);
+    g->setcolor(color);
+    g->line(x1, y1, x2, y2);
     for (std::size_t i : lying) expected[i] = static_cast<std::uint8_t>(color & 15);
     if (screen().pixels() != expected) std::abort();
-    demo3d::setcolor(0);
-    demo3d::line(x1, y1, x2, y2);
+    g->setcolor(0);
+    g->line(x1, y1, x2, y2);
     for (std::size_t i : lying) expected[i] = 0;
     if (screen().pixels() != expected) std::abort();
 }
@@ -110,58 +112,60 @@ __attribute__((no_sanitize("coverage"))) bool colourNumbers(const std::vector<st
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    demo3d::testing::startGraphics(in.ConsumeBool());
+    demo3d::display::Graphics graphics(true, in.ConsumeBool());
+    demo3d::setupgraphics(graphics);
+    g = &graphics;
     // The settings are any values too, from the start.
-    demo3d::setcolor(number(in));
+    g->setcolor(number(in));
     const int pattern = number(in);
-    demo3d::setfillstyle(pattern, number(in));
+    g->setfillstyle(pattern, number(in));
     const int horiz = number(in);
-    demo3d::settextjustify(horiz, number(in));
+    g->settextjustify(horiz, number(in));
     int fills = 0;
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 10)) {
             case 0: scatter(in); break;
             case 1: lineAndErase(in); break;
-            case 2: demo3d::setcolor(number(in)); break;
+            case 2: g->setcolor(number(in)); break;
             case 3: {
                 const Coord x1 = coord(in), y1 = coord(in), x2 = coord(in), y2 = coord(in);
-                demo3d::line(x1, y1, x2, y2);
+                g->line(x1, y1, x2, y2);
                 break;
             }
             case 4: {
                 const Coord x = coord(in), y = coord(in);
-                demo3d::putpixel(x, y, number(in));
+                g->putpixel(x, y, number(in));
                 break;
             }
             case 5: {
                 const Coord left = coord(in), top = coord(in), right = coord(in), bottom = coord(in);
-                demo3d::rectangle(left, top, right, bottom);
+                g->rectangle(left, top, right, bottom);
                 break;
             }
             case 6: {
                 const int pattern = number(in);
-                demo3d::setfillstyle(pattern, number(in));
+                g->setfillstyle(pattern, number(in));
                 break;
             }
             case 7: {
                 const Coord x = coord(in), y = coord(in);
                 const int border = number(in);
                 // A fill can cover the whole screen: a few an input keep the runs quick.
-                if (++fills <= 2) demo3d::floodfill(x, y, border);
+                if (++fills <= 2) g->floodfill(x, y, border);
                 break;
             }
             case 8: {
                 const int horiz = number(in);
-                demo3d::settextjustify(horiz, number(in));
+                g->settextjustify(horiz, number(in));
                 break;
             }
             case 9: {
                 const Coord x = coord(in), y = coord(in);
                 const std::string text = in.ConsumeRandomLengthString(100);
-                demo3d::outtextxy(x, y, in.ConsumeBool() ? text.c_str() : nullptr);
+                g->outtextxy(x, y, in.ConsumeBool() ? text.c_str() : nullptr);
                 break;
             }
-            default: demo3d::setgraphmode(demo3d::getgraphmode()); break;
+            default: g->setgraphmode(g->getgraphmode()); break;
         }
     }
     if (!colourNumbers(screen().pixels())) std::abort();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "outputs/gif/encoder.h"
-#include "tests/record/gifread.h"
+#include "tests/support/gifread.h"
 
 namespace {
 

@@ -6,11 +6,11 @@ namespace demo3d {
 
 namespace {
 
-point choosecenter() {
+point choosecenter(Random& random) {
     point c;
-    c.x = static_cast<float>(random(200) - 100);
-    c.y = static_cast<float>(random(200) - 100);
-    c.z = static_cast<float>(random(1000) - 1000);
+    c.x = static_cast<float>(random.random(200) - 100);
+    c.y = static_cast<float>(random.random(200) - 100);
+    c.z = static_cast<float>(random.random(1000) - 1000);
     return c;
 }
 
@@ -21,21 +21,21 @@ void setline(obj& object, int k, int p1, int p2) {
 
 }  // namespace
 
-void initobject(obj& object) {
-    if (random(2) == 1) {
-        initaxes(object);
+void initobject(obj& object, Random& random) {
+    if (random.random(2) == 1) {
+        initaxes(object, random);
     } else {
-        initcube(object);
+        initcube(object, random);
     }
 }
 
-void initaxes(obj& object) {
+void initaxes(obj& object, Random& random) {
     const float len = 5;
-    object.center = choosecenter();
+    object.center = choosecenter(random);
     const float cx = object.center.x, cy = object.center.y, cz = object.center.z;
     object.numpoints = 6;
     object.numlines = 3;
-    object.color = static_cast<std::int16_t>(random(14) + 1);
+    object.color = static_cast<std::int16_t>(random.random(14) + 1);
     object.P[1] = {cx + len, cy, cz};
     object.P[2] = {cx - len, cy, cz};
     object.P[3] = {cx, cy - len, cz};
@@ -53,12 +53,12 @@ void initaxes(obj& object) {
     setline(object, 3, 5, 6);
 }
 
-void initcube(obj& object) {
-    const float s = static_cast<float>(random(10) + 1);
-    object.center = choosecenter();
+void initcube(obj& object, Random& random) {
+    const float s = static_cast<float>(random.random(10) + 1);
+    object.center = choosecenter(random);
     const float cx = object.center.x, cy = object.center.y, cz = object.center.z;
     // Without a colour of its own a cube would keep its slot's, 0 at first: invisible.
-    object.color = static_cast<std::int16_t>(random(14) + 1);
+    object.color = static_cast<std::int16_t>(random.random(14) + 1);
     object.numpoints = 8;
     object.numlines = 12;
     object.P[1] = {cx + s, cy + s, cz - s};

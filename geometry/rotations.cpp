@@ -5,8 +5,6 @@
 #include <cmath>
 #include <type_traits>
 
-#include "scene/state.h"
-
 namespace demo3d {
 
 namespace {
@@ -15,10 +13,10 @@ namespace {
 // found before any is turned back into a position: no call then waits for the
 // one before it, so the math library's work overlaps from point to point.
 template <float point::*first, float point::*second>
-void turn(obj& object, double sign) {
+void turn(obj& object, float rotate, double sign) {
     const double c1 = object.center.*first;
     const double c2 = object.center.*second;
-    const double by = sign * double{scene.rotate};
+    const double by = sign * double{rotate};
     const int n = object.numpoints;
     float radius[std::extent_v<decltype(obj::P)>];
     float angle[std::extent_v<decltype(obj::P)>];
@@ -40,11 +38,11 @@ void turn(obj& object, double sign) {
 
 }  // namespace
 
-void rotateypos(obj& object) { turn<&point::x, &point::z>(object, +1); }
-void rotateyneg(obj& object) { turn<&point::x, &point::z>(object, -1); }
-void rotatezpos(obj& object) { turn<&point::x, &point::y>(object, +1); }
-void rotatezneg(obj& object) { turn<&point::x, &point::y>(object, -1); }
-void rotatexpos(obj& object) { turn<&point::z, &point::y>(object, +1); }
-void rotatexneg(obj& object) { turn<&point::z, &point::y>(object, -1); }
+void rotateypos(obj& object, float rotate) { turn<&point::x, &point::z>(object, rotate, +1); }
+void rotateyneg(obj& object, float rotate) { turn<&point::x, &point::z>(object, rotate, -1); }
+void rotatezpos(obj& object, float rotate) { turn<&point::x, &point::y>(object, rotate, +1); }
+void rotatezneg(obj& object, float rotate) { turn<&point::x, &point::y>(object, rotate, -1); }
+void rotatexpos(obj& object, float rotate) { turn<&point::z, &point::y>(object, rotate, +1); }
+void rotatexneg(obj& object, float rotate) { turn<&point::z, &point::y>(object, rotate, -1); }
 
 }  // namespace demo3d

@@ -1,7 +1,5 @@
 #include "geometry/translations.h"
 
-#include "scene/state.h"
-
 namespace demo3d {
 
 namespace {
@@ -15,11 +13,11 @@ void shift(obj& object, float point::*axis, double by) {
 
 }  // namespace
 
-void moveup(obj& object) { shift(object, &point::y, double{scene.move}); }
-void movedown(obj& object) { shift(object, &point::y, -double{scene.move}); }
-void moveleft(obj& object) { shift(object, &point::x, -double{scene.move}); }
-void moveright(obj& object) { shift(object, &point::x, double{scene.move}); }
-void moveforward(obj& object) { shift(object, &point::z, double{scene.move}); }
-void movebackward(obj& object) { shift(object, &point::z, -double{scene.move}); }
+void moveup(obj& object, float move) { shift(object, &point::y, double{move}); }
+void movedown(obj& object, float move) { shift(object, &point::y, -double{move}); }
+void moveleft(obj& object, float move) { shift(object, &point::x, -double{move}); }
+void moveright(obj& object, float move) { shift(object, &point::x, double{move}); }
+void moveforward(obj& object, float move) { shift(object, &point::z, double{move}); }
+void movebackward(obj& object, float move) { shift(object, &point::z, -double{move}); }
 
 }  // namespace demo3d

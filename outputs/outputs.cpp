@@ -3,8 +3,9 @@
 #include <map>
 
 #include "outputs/png/capture.h"
+#include "display/quote.h"
 #include "outputs/gif/recorder.h"
-#include "outputs/file/outfile.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/output.h"
 
 namespace demo3d::display {
@@ -27,7 +28,7 @@ std::string targetUsedTwice(const std::vector<std::unique_ptr<Output>>& outputs)
             const std::string id = fileIdentity(target);
             if (id.empty()) continue;
             const auto [it, fresh] = seen.emplace(id, target);
-            if (!fresh) return it->second == target ? target : it->second + " and " + target;
+            if (!fresh) return it->second == target ? quote(target) : quote(it->second) + " and " + quote(target);
         }
     }
     return "";

@@ -1,8 +1,5 @@
 #include "pages/finalpage.h"
 
-#include "scene/state.h"
-#include "display/console.h"
-#include "display/graphics.h"
 #include "pages/borderA.h"
 
 namespace demo3d {
@@ -28,32 +25,31 @@ const char* const kMakerLines[3] = {
     "Marrowby, OH 45099    ",
 };
 
-void finalpage() {
+void finalpage(display::Graphics& g, const Scene& scene) {
     const int x = scene.maxx / 2;
     const int numlines = 20;
     const int lh = scene.maxy / numlines;
     int y = lh + 30;
-    setgraphmode(getgraphmode());
-    setcolor(11);
-    settextjustify(1, 1);
-    settextstyle(0, 0, 0);
-    outtextxy(x, y, "MARKETING ANNOUNCEMENT");
+    g.setgraphmode(g.getgraphmode());
+    g.setcolor(11);
+    g.settextjustify(1, 1);
+    g.settextstyle(0, 0, 0);
+    g.outtextxy(x, y, "MARKETING ANNOUNCEMENT");
     y += 2 * lh;
-    setcolor(9);
-    line(x - 50, y - lh, x + 50, y - lh);
-    setcolor(11);
+    g.setcolor(9);
+    g.line(x - 50, y - lh, x + 50, y - lh);
+    g.setcolor(11);
     for (int i = 0; i < 10; ++i) {
-        outtextxy(x, y, kBodyLines[i]);
+        g.outtextxy(x, y, kBodyLines[i]);
         y += (i < 9) ? lh : 2 * lh;
     }
-    setcolor(12);
-    outtextxy(x, y, kMakerLines[0]);
+    g.setcolor(12);
+    g.outtextxy(x, y, kMakerLines[0]);
     y += lh;
-    outtextxy(x, y, kMakerLines[1]);
+    g.outtextxy(x, y, kMakerLines[1]);
     y += lh;
-    outtextxy(x, y, kMakerLines[2]);
-    borderA();
-    getch();
+    g.outtextxy(x, y, kMakerLines[2]);
+    borderA(g, scene);
 }
 
 }  // namespace demo3d

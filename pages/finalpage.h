@@ -1,9 +1,13 @@
 // The framed closing announcement page.
 #pragma once
 
+#include "display/graphics.h"
+#include "scene/state.h"
+
 namespace demo3d {
 
-void finalpage();  // clears the screen, draws the page, waits for one key
+// Clears the screen and draws the page; one key ends it.
+void finalpage(display::Graphics& g, const Scene& scene);
 
 // The page's texts, for the tests of their layout.
 extern const char* const kBodyLines[10];

@@ -3,11 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "scene/state.h"
-#include "display/console.h"
-#include "display/graphics.h"
 #include "pages/borderA.h"
-#include "pages/setupgraphics.h"
 
 namespace demo3d {
 
@@ -37,23 +33,21 @@ std::string noticeline(int n) {
 
 }  // namespace
 
-void intropage() {
-    borderA();
-    setcolor(11);
-    settextstyle(0, 0, 0);
-    settextjustify(1, 1);
+void intropage(display::Graphics& g, const Scene& scene) {
+    borderA(g, scene);
+    g.setcolor(11);
+    g.settextstyle(0, 0, 0);
+    g.settextjustify(1, 1);
     const int x = scene.maxx / 2;
-    outtextxy(x, scene.maxy / 5, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
-    setcolor(9);
-    outtextxy(x, scene.maxy / 3, "by");
-    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 2.7), "Quorvane Software");
-    setcolor(11);
-    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / double{1.5f}),
+    g.outtextxy(x, scene.maxy / 5, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
+    g.setcolor(9);
+    g.outtextxy(x, scene.maxy / 3, "by");
+    g.outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 2.7), "Quorvane Software");
+    g.setcolor(11);
+    g.outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / double{1.5f}),
               noticeline(scene.numobjects).c_str());
-    setcolor(12);
-    outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 1.3), "Press any key to begin");
-    getch();
-    setgraph();
+    g.setcolor(12);
+    g.outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 1.3), "Press any key to begin");
 }
 
 }  // namespace demo3d

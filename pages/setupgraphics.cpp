@@ -2,28 +2,29 @@
 
 #include <cstdio>
 
-#include "display/graphics.h"
-
 namespace demo3d {
 
-int setgraph() {
+using namespace display;
+
+int setgraph(Graphics& g) {
     int graphdriver = DETECT;
     int graphmode;
-    initgraph(&graphdriver, &graphmode, ".\\drivers");
-    const int error_code = graphresult();
+    g.initgraph(&graphdriver, &graphmode, ".\\drivers");
+    const int error_code = g.graphresult();
     if (error_code != grOk) return -1;
     if (graphdriver == EGA || graphdriver == VGA) return 1;
-    closegraph();
+    g.closegraph();
     return 0;
 }
 
-void setupgraphics() {
-    if (setgraph() != 1) {
+bool setupgraphics(Graphics& g) {
+    if (setgraph(g) != 1) {
         std::fputs("This program requires EGA or VGA graphics\n", stdout);
         std::fflush(stdout);
         // A start that failed is not a success: status 1, not 0.
-        throw ProgramEnd{kStatusNoGraphics};
+        return false;
     }
+    return true;
 }
 
 }  // namespace demo3d

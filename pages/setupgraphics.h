@@ -1,20 +1,17 @@
 // Graphics start-up on an EGA or VGA display.
 #pragma once
 
+#include "display/graphics.h"
+
 namespace demo3d {
 
 // 1: graphics active on EGA or VGA; 0: another display, closed again;
 // -1: graphics could not be started.
-int setgraph();
+int setgraph(display::Graphics& g);
 
-// Returns only with graphics active. Otherwise writes the start-up message and
-// ends the program (throws ProgramEnd).
-void setupgraphics();
-
-// Ends the program from deep inside it; main exits with `status`.
-struct ProgramEnd {
-    int status;
-};
+// True with graphics active. Otherwise writes the start-up message and the
+// program ends with kStatusNoGraphics.
+bool setupgraphics(display::Graphics& g);
 
 // Graphics could not be started.
 constexpr int kStatusNoGraphics = 1;

@@ -1,7 +1,6 @@
 #include "render/projection.h"
 
 #include "scene/pixels.h"
-#include "scene/state.h"
 
 namespace demo3d {
 
@@ -9,19 +8,21 @@ namespace {
 
 // A point in the viewer's plane has no projection: it is put far off the
 // screen on the side of its offset.
-Coord quotient(double offset, double depth) {
+Coord quotient(double offset, double dvp, double depth) {
     if (depth == 0) return offset < 0 ? -kFarOff : kFarOff;
-    return topixel(offset * double{scene.dvp} / depth);
+    return topixel(offset * dvp / depth);
 }
 
 }  // namespace
 
-void calcobject(obj& object) {
+void calcobject(obj& object, const View& view) {
+    const double eyez = view.eye.z;
+    const double dvp = view.dvp;
     for (int k = 1; k <= object.numlines; ++k) object.oldL[k] = object.L[k];
     for (int i = 1; i <= object.numpoints; ++i) {
-        const double depth = double{scene.eye.z} - double{object.P[i].z};
-        object.SP[i].x = quotient(object.P[i].x, depth) + 320;
-        object.SP[i].y = scene.halfy - quotient(object.P[i].y, depth);
+        const double depth = eyez - double{object.P[i].z};
+        object.SP[i].x = quotient(object.P[i].x, dvp, depth) + view.centerx;
+        object.SP[i].y = view.centery - quotient(object.P[i].y, dvp, depth);
     }
     for (int k = 1; k <= object.numlines; ++k) {
         object.L[k].SP1 = object.SP[object.L[k].pointref1];

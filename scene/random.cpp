@@ -4,23 +4,12 @@
 
 namespace demo3d {
 
-namespace {
-std::uint32_t state = 0;
+void Random::randomize() { seedrandom(static_cast<std::uint16_t>(std::time(nullptr) & 0xFFFF)); }
 
-int nextdraw() {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFFu);
-}
-}  // namespace
-
-void randomize() { seedrandom(static_cast<std::uint16_t>(std::time(nullptr) & 0xFFFF)); }
-
-void seedrandom(std::uint16_t seed) { state = seed; }
-void setrandomstate(std::uint32_t s) { state = s; }
-std::uint32_t randomstate() { return state; }
-
-int random(int n) {
-    const std::int32_t product = static_cast<std::int32_t>(nextdraw()) * static_cast<std::int32_t>(n);
+int Random::random(int n) {
+    state_ = state_ * 22695477u + 1u;
+    const auto draw = static_cast<std::int32_t>((state_ >> 16) & 0x7FFFu);
+    const std::int32_t product = draw * static_cast<std::int32_t>(n);
     return static_cast<int>(product / 32768);
 }
 

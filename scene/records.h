@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scene/pixels.h"
+#include "pixels.h"
 
 namespace demo3d {
 
@@ -57,6 +57,16 @@ struct starpoint {
     float movex;
     float movey;
     std::int16_t moved;
+};
+
+// What the projection sees by: the viewer (only eye.z is read), the scale
+// (at a depth of dvp one unit is one pixel) and the pixel the viewer's axis
+// lands on.
+struct View {
+    point eye;
+    float dvp;
+    Coord centerx;
+    Coord centery;
 };
 
 }  // namespace demo3d

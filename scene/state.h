@@ -1,10 +1,12 @@
-// The scene state: one instance, zero at program start, given its start
-// values by initvars once graphics is up.
+// The scene state: zero to begin with, given its start values by initvars
+// once graphics is up. A program holds one; nothing here keeps one of its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "scene/records.h"
+#include "records.h"
+#include "surface.h"
 
 namespace demo3d {
 
@@ -16,7 +18,9 @@ static_assert(kFlyingObjects >= 1 && kFlyingObjects <= kObjectSlots, "the object
 
 // Stars 1 to kStars; entry 0 is never used.
 constexpr int kStars = 200;
+using Stars = std::array<starpoint, kStars + 1>;
 
+// All zero when value-initialised: `Scene scene{}`, or `scene = Scene{}` again.
 struct Scene {
     point eye;                        // only eye.z is read
     obj object[kObjectSlots + 1];
@@ -25,19 +29,19 @@ struct Scene {
     float rotate;                     // the angle a rotation turns by
     float move;                       // the distance a translation moves by
     float dvp;                        // the projection's scale
-    starpoint star[kStars + 1];
+    Stars star;
     std::int16_t run;                 // 1 while the animation goes on
     std::int16_t maxx;
     std::int16_t maxy;
     std::int16_t halfy;               // the projection centre's row
 };
 
-// The one scene. All zero at program start; `scene = Scene{}` makes it so again.
-extern Scene scene;
-
 // The start values: run 1, numobjects kFlyingObjects, eye at z 601, dvp 400,
-// move 3, and the screen size from the surface drawn on (drawon), with halfy
-// half its last row. Objects, spin rates and stars are left as they are.
-void initvars();
+// move 3, and the size of `screen`, with halfy half its last row. Objects,
+// spin rates and stars are left as they are.
+void initvars(Scene& scene, Surface& screen);
+
+// What the projection reads of the scene: eye, dvp and the centre (320, halfy).
+View view(const Scene& scene);
 
 }  // namespace demo3d

@@ -1,10 +1,10 @@
 // What the routines draw on: a current colour, lines and single pixels, and
-// the size of the screen. The display layer is one; a test or another program
-// can give its own.
+// the size of the screen. The display layer is one, Canvas (render/canvas.h)
+// another; a test or another program can give its own.
 #pragma once
 
-#include "scene/pixels.h"
-#include "scene/records.h"
+#include "pixels.h"
+#include "records.h"
 
 namespace demo3d {
 
@@ -25,9 +25,5 @@ public:
     virtual void drawLines(const lineseg* segments, int count);
     virtual void putPixels(const Pixel* pixels, int count);
 };
-
-// The surface drawing goes to from now on; null: none, drawing goes nowhere.
-void drawon(Surface* target);
-Surface& surface();
 
 }  // namespace demo3d

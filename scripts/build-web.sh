@@ -74,7 +74,7 @@ emcmake cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$work/host/psf2cpp" \
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
   -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" -DDEMO3D_CLI11=OFF >/dev/null
+  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" >/dev/null
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d
 
 cp "$work/cmake/index.html" "$work/cmake/demo3d.js" "$work/cmake/demo3d.wasm" "$out/"

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib/jobs.sh
 
 seconds=${1:-60}
 targets=(${FUZZ_TARGETS:-options drawing keys gif})
@@ -37,7 +38,7 @@ cmake --build "$build" --target "${targets[@]/%/_fuzz}"
 fuzz() {
     local t=$1
     local work=$build/run/$t corpus=$build/corpus/$t
-    rm -rf "$work"
+    rm -rf "$work" "$build/$t.result"
     mkdir -p "$work" "$corpus" "$build/crashes"
     local extra=()
     if [ -f "fuzz/$t.dict" ]; then extra+=(-dict="$root/fuzz/$t.dict"); fi
@@ -64,25 +65,11 @@ fuzz() {
 }
 
 echo "fuzzing ${targets[*]} for $seconds s each"
-failed=0
-running=0
-for t in "${targets[@]}"; do
-    if ((running >= jobs)); then
-        wait -n || failed=1
-        running=$((running - 1))
-    fi
-    rm -f "$build/$t.result"
-    fuzz "$t" &
-    running=$((running + 1))
-done
-while ((running > 0)); do
-    wait -n || failed=1
-    running=$((running - 1))
-done
+run_jobs "$jobs" fuzz "${targets[@]}"
 for t in "${targets[@]}"; do
     if [ -f "$build/$t.result" ]; then cat "$build/$t.result"; fi
 done
-if ((failed)); then
+if ((jobs_failed)); then
     echo "fuzz: FAILED" >&2
     exit 1
 fi

@@ -6,16 +6,17 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libpng-dev libcli11-dev console-setup-linux
-  libsdl2-dev libgif-dev libchafa-dev libdecor-0-plugin-1-cairo
+  zlib1g-dev libpng-dev console-setup-linux
+  libsdl2-dev libgif-dev libncurses-dev libdecor-0-plugin-1-cairo
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
+  xterm mlterm kitty xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
   desktop-file-utils lintian man-db
   emscripten chromium
-  clang-14 libclang-rt-14-dev time
+  xterm
 )
 
 packages=("${run_packages[@]}")

@@ -7,6 +7,7 @@
 # of the long runs, SOAK_JOBS how many run at once (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/jobs.sh
 
 share=${1:-1}
 shares=${2:-1}
@@ -81,24 +82,11 @@ soak() {
 
 echo "soak share $share of $shares: seeds ${mine[*]}, $frames frames each, under the sanitizers"
 start=$SECONDS
-failed=0
-running=0
-for seed in "${mine[@]}"; do
-    if ((running >= jobs)); then
-        wait -n || failed=1
-        running=$((running - 1))
-    fi
-    soak "$seed" &
-    running=$((running + 1))
-done
-while ((running > 0)); do
-    wait -n || failed=1
-    running=$((running - 1))
-done
+run_jobs "$jobs" soak "${mine[@]}"
 for seed in "${mine[@]}"; do
     if [ -f "$out/$seed.result" ]; then cat "$out/$seed.result"; fi
 done
-if ((failed)); then
+if ((jobs_failed)); then
     echo "soak share $share of $shares: FAILED" >&2
     exit 1
 fi

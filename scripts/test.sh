@@ -1,45 +1,130 @@
 #!/usr/bin/env bash
-# Sets up, then runs everything that checks demo3d, in this order:
-# - the suite in a normal build, then the browser page against it;
-# - the suite under the address, undefined and float-cast-overflow
-#   sanitizers, a 2000-frame headless run, and one share of the soak;
-# - the suite without the optional parts (no SDL window, no libchafa sixel),
-#   whose tests must pass or skip;
-# - the examples against an installed package, the Debian package itself,
-#   and the pictures of the docs drawn again, unchanged;
-# - every fuzz target for a minute.
+# Sets up, then runs everything that checks demo3d, stage by stage: the
+# format and the layers' includes; the suite in a normal build and the browser
+# page against it; the suite under the address, undefined and
+# float-cast-overflow sanitizers, a 2000-frame headless run and one share of
+# the soak; the suite without the optional parts (no SDL window), whose
+# tests pass or skip; the suite in a plain Release build; the
+# examples against an installed package, the Debian package itself, the docs'
+# pictures drawn again unchanged; every fuzz target for a minute.
+# A stage that fails does not stop the others (one run shows every fault); a
+# stage that needs one that did not pass is skipped. Each stage says how long
+# it took as it ends, and a summary ends the run, which fails if a stage did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
-tests/web/run.sh build
+cores=$(nproc)
+names=()
+declare -A result seconds
 
-scripts/build.sh build-sanitize -DDEMO3D_SANITIZE=ON -DDEMO3D_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
+duration() {
+    local s=$1
+    if ((s >= 60)); then printf '%dm %02ds' $((s / 60)) $((s % 60)); else printf '%ds' "$s"; fi
+}
 
-echo "headless run of 2000 frames under the sanitizers"
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-build-sanitize/demo3d --backend headless --seed 4660 --frames 2000 \
-  --capture title="$out/title.png" --capture 2000="$out/2000.png" --capture final="$out/final.png"
-echo "headless sanitizer run: ok"
-# One share of the soak a run, a different one each day.
-share=$((10#$(date +%j) % 5 + 1))
-echo "soak: share $share of 5"
-SOAK_BUILD=build-sanitize scripts/soak.sh "$share" 5
+# stage NAME NEEDS COMMAND...: runs COMMAND as stage NAME unless the stage
+# NEEDS ("-" for none) did not pass. COMMAND's status 77 is a skip.
+stage() {
+    local name=$1 needs=$2
+    shift 2
+    names+=("$name")
+    local start=$SECONDS status=0
+    if [[ $needs != - && ${result[$needs]:-} != passed ]]; then
+        result[$name]=skipped
+        seconds[$name]=0
+        echo "== $name: skipped, $needs did not pass"
+        return
+    fi
+    echo "== $name"
+    # Not in a condition: there bash would ignore set -e inside the command.
+    set +e
+    (
+        set -e
+        "$@"
+    )
+    status=$?
+    set -e
+    case $status in
+    0) result[$name]=passed ;;
+    77) result[$name]=skipped ;;
+    *) result[$name]=failed ;;
+    esac
+    seconds[$name]=$((SECONDS - start))
+    echo "== $name: ${result[$name]} in $(duration "${seconds[$name]}")"
+}
 
-# The fewest libraries: no window, no sixel, and the small command-line reader
-# the browser's build has.
-scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF -DDEMO3D_CLI11=OFF -DDEMO3D_BENCH=OFF
-ctest --test-dir build-minimal --output-on-failure -j "$(nproc)"
+suite() { ctest --test-dir "$1" --output-on-failure -j "$cores"; }
 
-scripts/examples.sh build
-scripts/package.sh build-package
-scripts/make-pictures.sh build >/dev/null
-git diff --exit-code --stat -- docs/pictures || { echo "docs/pictures differ from what the program draws" >&2; exit 1; }
+# The stages run in subshells of their own: what they trap on EXIT is theirs.
+web_page() {
+    said=$(mktemp)
+    trap 'rm -f "$said"' EXIT
+    tests/web/run.sh build | tee "$said"
+    if grep -q SKIPPED "$said"; then return 77; fi
+}
 
-echo "fuzzing every target for 60 s"
-scripts/fuzz.sh 60
+sanitizer_suite() {
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite build-sanitize
+}
+
+sanitizer_run() {
+    out=$(mktemp -d)
+    trap 'rm -rf "$out"' EXIT
+    build-sanitize/demo3d --backend headless --seed 4660 --frames 2000 \
+        --capture title="$out/title.png" --capture 2000="$out/2000.png" --capture final="$out/final.png"
+    echo "2000 headless frames under the sanitizers: ok"
+}
+
+# One share of five: the same commit always soaks the same seeds, so that a
+# failure comes back when it is run again; commits spread over all of them.
+soak_share() {
+    local head share
+    head=$(git rev-parse --verify -q HEAD 2>/dev/null || echo 0)
+    share=$((16#${head:0:8} % 5 + 1))
+    echo "soak: share $share of 5, from commit ${head:0:12}"
+    SOAK_BUILD=build-sanitize scripts/soak.sh "$share" 5
+}
+
+pictures() {
+    scripts/make-pictures.sh build >/dev/null
+    git diff --exit-code --stat -- docs/pictures || {
+        echo "docs/pictures differ from what the program draws" >&2
+        return 1
+    }
+}
+
+stage format - scripts/check-format.sh
+stage layers - scripts/check-layers.sh
+
+stage build - scripts/build.sh build
+stage suite build suite build
+stage web build web_page
+
+stage build-sanitize - scripts/build.sh build-sanitize -DDEMO3D_SANITIZE=ON -DDEMO3D_BENCH=OFF
+stage suite-sanitize build-sanitize sanitizer_suite
+stage run-sanitize build-sanitize sanitizer_run
+stage soak build-sanitize soak_share
+
+# The fewest libraries: no window.
+stage build-minimal - scripts/build.sh build-minimal -DDEMO3D_WINDOW=OFF -DDEMO3D_BENCH=OFF
+stage suite-minimal build-minimal suite build-minimal
+
+# What a user gets from a plain CMake build of the sources, optimised.
+stage build-release - scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
+stage suite-release build-release suite build-release
+
+stage examples build scripts/examples.sh build
+stage package - scripts/package.sh build-package
+stage pictures build pictures
+stage fuzz - scripts/fuzz.sh 60
+
+echo
+printf '%-16s %9s  %s\n' stage time result
+failed=0
+for name in "${names[@]}"; do
+    printf '%-16s %9s  %s\n' "$name" "$(duration "${seconds[$name]}")" "${result[$name]}"
+    if [ "${result[$name]}" = failed ]; then failed=$((failed + 1)); fi
+done
+printf '%-16s %9s  %s\n' total "$(duration "$SECONDS")" "$( ((failed)) && echo "$failed failed" || echo passed)"
+((failed == 0))

@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "scene/pixels.h"
-#include "scene/random.h"
-#include "scene/state.h"
-#include "scene/surface.h"
 
 namespace demo3d {
 
@@ -39,17 +36,17 @@ private:
     int count_ = 0;
 };
 
-void restart(starpoint& s, Batch& pixels) {
+void restart(starpoint& s, Random& random, Batch& pixels) {
     pixels.put(topixel(s.x), topixel(s.y), 0);
-    s.x = static_cast<float>(70 + random(500));
-    s.y = static_cast<float>(90 + random(300));
-    s.color = static_cast<std::int16_t>(1 + random(14));
+    s.x = static_cast<float>(70 + random.random(500));
+    s.y = static_cast<float>(90 + random.random(300));
+    s.color = static_cast<std::int16_t>(1 + random.random(14));
     pixels.put(topixel(s.x), topixel(s.y), s.color);
     const float xx = static_cast<float>(double{s.x} - 320);
     const float yy = static_cast<float>(double{s.y} - 240);
     // A star on the centre point has no direction; it gets angle 0.
     const double alpha = (xx == 0 && yy == 0) ? 0.0 : std::atan2(double{yy}, double{xx});
-    const float speedfactor = static_cast<float>(random(10));
+    const float speedfactor = static_cast<float>(random.random(10));
     s.movex = static_cast<float>(std::cos(alpha) * double{speedfactor} / 10);
     s.movey = static_cast<float>(std::sin(alpha) * double{speedfactor} / 10);
     s.moved = 0;
@@ -57,15 +54,15 @@ void restart(starpoint& s, Batch& pixels) {
 
 }  // namespace
 
-void initstar(int starnum) {
-    Batch pixels(surface());
-    restart(scene.star[starnum], pixels);
+void initstar(Stars& star, int starnum, Random& random, Surface& surface) {
+    Batch pixels(surface);
+    restart(star[starnum], random, pixels);
 }
 
-void movestars() {
-    Batch pixels(surface());
+void movestars(Stars& star, Random& random, Surface& surface) {
+    Batch pixels(surface);
     for (int i = 1; i <= kStars; ++i) {
-        starpoint& s = scene.star[i];
+        starpoint& s = star[i];
         const Coord x1 = topixel(s.x);
         const Coord y1 = topixel(s.y);
         s.movex = static_cast<float>(double{s.movex} * double{acc});
@@ -75,7 +72,7 @@ void movestars() {
         pixels.put(x1, y1, 0);
         pixels.put(topixel(s.x), topixel(s.y), s.color);
         s.moved = static_cast<std::int16_t>(s.moved + 1);
-        if (s.moved > 500) restart(s, pixels);
+        if (s.moved > 500) restart(s, random, pixels);
     }
 }
 

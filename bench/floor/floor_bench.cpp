@@ -82,11 +82,10 @@ double replay(const std::vector<LoggedCall>& calls) {
 }
 
 void wholeRun(long frames) {
-    display::HostSettings settings;
-    settings.backend = "headless";
-    testing::resetProgram(settings);
-    display::keyAtPoll(frames);
-    benchmark::DoNotOptimize(program(kSeed));
+    RunSettings settings;
+    settings.seed = kSeed;
+    settings.frames = frames;
+    benchmark::DoNotOptimize(testing::runHeadless(settings).status);
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -129,7 +128,6 @@ void BM_RunOverFloor(benchmark::State& state) {
         ratios.push_back(run / floor);
         state.SetIterationTime(run);
     }
-    testing::resetProgram();
 
     state.counters["floor_ms"] = median(floors) * 1000;
     state.counters["run_ms"] = median(runs) * 1000;

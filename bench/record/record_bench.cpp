@@ -30,9 +30,9 @@ constexpr auto kPageHold = std::chrono::seconds(3);
 class Timed : public display::Observer {
 public:
     explicit Timed(display::Observer& inner) : inner_(inner) {}
-    void waitBegins(const display::Framebuffer& s, display::Wait k, long n, Time now) override {
+    void shown(const display::Framebuffer& s, display::Phase p, long n, Time now) override {
         const auto t = Clock::now();
-        inner_.waitBegins(s, k, n, now);
+        inner_.shown(s, p, n, now);
         spent += Clock::now() - t;
     }
     void finish(Time now) override {
@@ -54,7 +54,7 @@ public:
     ~PlainGif() override {
         if (out_) std::fclose(out_);
     }
-    void waitBegins(const display::Framebuffer& s, display::Wait kind, long, Time now) override {
+    void shown(const display::Framebuffer& s, display::Phase phase, long, Time now) override {
         const Time at = now + held_;
         if (!encoder_) {
             origin_ = at;
@@ -66,7 +66,7 @@ public:
             write(at);
         }
         pending_ = s.pixels();
-        if (kind == display::Wait::key) held_ += kPageHold;
+        if (display::isPage(phase)) held_ += kPageHold;
     }
     void finish(Time now) override {
         write(now + held_);
@@ -93,13 +93,10 @@ std::string scratch(const std::string& name) {
 }
 
 void runHeadless(long frames, const std::vector<display::Observer*>& observers) {
-    display::HostSettings settings;
-    settings.backend = "headless";
-    testing::resetProgram(settings);
-    for (display::Observer* o : observers) display::addObserver(o);
-    display::keyAtPoll(frames);
-    program(std::uint16_t{4660});
-    testing::resetProgram();
+    RunSettings settings;
+    settings.seed = 4660;
+    settings.frames = frames;
+    testing::runHeadless(settings, observers);
 }
 
 double animationSeconds(long frames) { return frames * 0.025 + 2 * std::chrono::duration<double>(kPageHold).count(); }

@@ -27,9 +27,9 @@ constexpr long kFrames = 1000;
 class MemoryTerminal : public Backend {
 public:
     explicit MemoryTerminal(std::unique_ptr<term::Painter> painter) : painter_(std::move(painter)) {}
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
         out_.clear();
-        painter_->paint(screen, kSize, out_);
+        painter_->paint(screen, kSize, out_, isPage(phase));
         pending_ += out_.size();
     }
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
@@ -54,9 +54,9 @@ class FrameBytes : public Observer {
 public:
     MemoryTerminal* terminal = nullptr;
     std::vector<std::size_t> bytes;
-    void waitBegins(const Framebuffer&, Wait kind, long count, Time) override {
+    void shown(const Framebuffer&, Phase phase, long count, Time) override {
         const std::size_t b = terminal->take();
-        if (kind == Wait::delay && count >= 1 && count <= kFrames) bytes.push_back(b);
+        if (phase == Phase::animation && count >= 1 && count <= kFrames) bytes.push_back(b);
     }
 };
 
@@ -65,15 +65,15 @@ std::unique_ptr<term::Painter> painterFor(bool braille, term::ColorDepth depth) 
 }
 
 void runOnce(bool braille, term::ColorDepth depth, FrameBytes& frames) {
-    testing::resetProgram();
-    addObserver(&frames);
-    auto backend = std::make_unique<MemoryTerminal>(painterFor(braille, depth));
-    frames.terminal = backend.get();
+    MemoryTerminal backend(painterFor(braille, depth));
+    frames.terminal = &backend;
     frames.bytes.clear();
-    useBackend(std::move(backend));
-    keyAtPoll(kFrames);
-    program(4660);
-    shutdownHost();
+    RunSettings settings;
+    settings.seed = 4660;
+    settings.frames = kFrames;
+    Program program(settings, true, false);
+    Host host(backend, false, {&frames});
+    host.run(program);
 }
 
 void BM_SymbolRun(benchmark::State& state) {
@@ -86,7 +86,6 @@ void BM_SymbolRun(benchmark::State& state) {
         runOnce(braille, depth, frames);
         cpu += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
-    testing::resetProgram();
     std::vector<std::size_t> b = frames.bytes;
     std::sort(b.begin(), b.end());
     state.counters["frames"] = static_cast<double>(b.size());
@@ -115,19 +114,19 @@ void BM_PresentFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) after.set(next() % 640, next() % 480, static_cast<std::uint8_t>(1 + next() % 15));
     auto painter = painterFor(state.range(0) != 0, term::ColorDepth::indexed256);
     std::string out;
-    painter->paint(before, kSize, out);
+    painter->paint(before, kSize, out, false);
     bool flip = false;
     for (auto _ : state) {
         out.clear();
-        painter->paint(flip ? before : after, kSize, out);
+        painter->paint(flip ? before : after, kSize, out, false);
         flip = !flip;
         benchmark::DoNotOptimize(out.data());
     }
     // The bytes of one way, whichever way the loop ended.
     out.clear();
-    painter->paint(before, kSize, out);
+    painter->paint(before, kSize, out, false);
     out.clear();
-    painter->paint(after, kSize, out);
+    painter->paint(after, kSize, out, false);
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_PresentFrame)->ArgName("braille")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

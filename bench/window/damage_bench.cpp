@@ -12,6 +12,7 @@
 #include "display/backends/window/layout.h"
 #include "display/backends/window/scaler.h"
 #include "display/host.h"
+#include "display/phase.h"
 #include "tests/support/testhost.h"
 
 namespace {
@@ -21,8 +22,8 @@ using namespace demo3d;
 // The screen at the end of each frame.
 class Frames : public display::Observer {
 public:
-    void waitBegins(const display::Framebuffer& screen, display::Wait kind, long, display::Time) override {
-        if (kind == display::Wait::delay) screens.push_back(screen.pixels());
+    void shown(const display::Framebuffer& screen, display::Phase phase, long, display::Time) override {
+        if (phase == display::Phase::animation) screens.push_back(screen.pixels());
     }
     std::vector<std::vector<std::uint8_t>> screens;
 };
@@ -30,11 +31,11 @@ public:
 const std::vector<std::vector<std::uint8_t>>& frames() {
     static Frames f;
     if (f.screens.empty()) {
-        testing::freshHost();
-        display::addObserver(&f);
-        display::keyAtPoll(300);
-        program(std::uint16_t{4660}, RunSettings{false});
-        testing::resetProgram();
+        RunSettings settings;
+        settings.pages = false;
+        settings.frames = 300;
+        settings.seed = 4660;
+        testing::runHeadless(settings, {&f});
         // From frame 100: the objects spread over the screen.
         f.screens.erase(f.screens.begin(), f.screens.begin() + 100);
     }
@@ -65,7 +66,8 @@ void BM_ScaleChanged(benchmark::State& state) {
     const auto lut = display::argbPalette();
     std::vector<std::vector<display::Rect>> changed;
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        changed.push_back(display::changedRuns(s[i].data(), s[i + 1].data(), 640, 480, static_cast<int>(state.range(2))));
+        changed.push_back(
+            display::changedRuns(s[i].data(), s[i + 1].data(), 640, 480, static_cast<int>(state.range(2))));
     std::size_t i = 0;
     double pixels = 0, frames = 0;
     for (auto _ : state) {

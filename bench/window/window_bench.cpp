@@ -12,9 +12,10 @@
 #include "scene/state.h"
 #include "display/framebuffer.h"
 #include "display/host.h"
+#include "display/backends/window/settings.h"
 #include "display/backends/window/window.h"
 #include "tests/support/testhost.h"
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ void chooseDriver(int i) {
 class Unattended : public display::Backend {
 public:
     explicit Unattended(std::unique_ptr<display::Backend> w) : w_(std::move(w)) {}
-    void present(const display::Framebuffer& s) override {
+    void present(const display::Framebuffer& s, display::Phase phase) override {
         const double c0 = cpuSeconds();
-        w_->present(s);
+        w_->present(s, phase);
         presentCpu += cpuSeconds() - c0;
         ++presents;
     }
@@ -77,8 +78,8 @@ private:
 // When each frame's delay begins, and the CPU used by then.
 class FrameTimes : public display::Observer {
 public:
-    void waitBegins(const display::Framebuffer&, display::Wait kind, long, Time now) override {
-        if (kind != display::Wait::delay) return;
+    void shown(const display::Framebuffer&, display::Phase phase, long, Time now) override {
+        if (phase != display::Phase::animation) return;
         starts.push_back(now);
         cpu.push_back(cpuSeconds());
     }
@@ -96,20 +97,19 @@ void BM_FramePeriod(benchmark::State& state) {
     for (auto _ : state) {
         display::HostSettings settings;
         settings.backend = "window";
-        settings.scale = static_cast<int>(state.range(0));
-        testing::resetProgram(settings);
+        display::windowSettings.scale = static_cast<int>(state.range(0));
         std::string why;
         auto window = display::windowBackend.open(settings, 640, 480, why);
         if (!window) return state.SkipWithError(why.c_str());
-        auto backend = std::make_unique<Unattended>(std::move(window));
-        Unattended* b = backend.get();
-        display::useBackend(std::move(backend));
+        Unattended backend(std::move(window));
         FrameTimes times;
-        display::addObserver(&times);
-        display::keyAtPoll(kFrames);
-        benchmark::DoNotOptimize(program(std::uint16_t{4660}));
-        const double presentCpu = b->presentCpu, presents = static_cast<double>(b->presents);
-        testing::resetProgram();
+        RunSettings run;
+        run.seed = 4660;
+        run.frames = kFrames;
+        Program program(run, true, false);
+        display::Host host(backend, false, {&times});
+        benchmark::DoNotOptimize(host.run(program).status);
+        const double presentCpu = backend.presentCpu, presents = static_cast<double>(backend.presents);
 
         std::vector<double> periods;
         for (std::size_t i = 1; i < times.starts.size(); ++i)
@@ -139,7 +139,7 @@ void BM_Present(benchmark::State& state) {
     chooseDriver(static_cast<int>(state.range(1)));
     display::HostSettings settings;
     settings.backend = "window";
-    settings.scale = static_cast<int>(state.range(0));
+    display::windowSettings.scale = static_cast<int>(state.range(0));
     std::string why;
     auto window = display::windowBackend.open(settings, 640, 480, why);
     if (!window) return state.SkipWithError(why.c_str());
@@ -156,7 +156,7 @@ void BM_Present(benchmark::State& state) {
     display::KeyQueue keys;
     long n = 0;
     for (auto _ : state) {
-        window->present(screens[n++ & 1]);
+        window->present(screens[n++ & 1], display::Phase::animation);
         window->poll(keys);
     }
     window->close();

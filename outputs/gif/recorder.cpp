@@ -1,5 +1,6 @@
-// The recording observer: turns the waits of a run into timed GIF frames.
+// The recording observer: turns the screens a run shows into timed GIF frames.
 #include "outputs/gif/recorder.h"
+#include "display/quote.h"
 
 namespace demo3d::display {
 
@@ -32,7 +33,7 @@ const OutputType gifOutput = {
     makeRecorder,
 };
 
-void GifRecorder::waitBegins(const Framebuffer& screen, Wait kind, long /*count*/, Time now) {
+void GifRecorder::shown(const Framebuffer& screen, Phase phase, long /*frame*/, Time now) {
     if (finished_ || !error_.empty()) return;
     const Time at = now + held_;
     if (!encoder_) {
@@ -49,7 +50,7 @@ void GifRecorder::waitBegins(const Framebuffer& screen, Wait kind, long /*count*
         if (!error_.empty()) return;
     }
     pending_ = screen.pixels();
-    if (kind == Wait::key) held_ += pageHold_;
+    if (isPage(phase)) held_ += pageHold_;
 }
 
 void GifRecorder::writePending(Time end) {
@@ -68,7 +69,7 @@ void GifRecorder::finish(Time now) {
     if (!error_.empty()) return;
     if (!encoder_) {
         file_.abandon();
-        error_ = path_ + ": not written, the run ended before anything was shown";
+        error_ = quote(path_) + ": not written, the run ended before anything was shown";
         return;
     }
     writePending(now + held_);
@@ -82,14 +83,14 @@ void GifRecorder::finish(Time now) {
 void GifRecorder::stop(const std::string& why) {
     // The file's own reason (a full disk, say) says more than the encoder's.
     error_ = file_.error().empty() ? why : file_.error();
-    if (error_.rfind(path_, 0) != 0) error_ = path_ + ": " + error_;
+    if (error_.rfind(quote(path_), 0) != 0) error_ = quote(path_) + ": " + error_;
     file_.abandon();
     pending_ = {};
 }
 
 std::vector<Problem> GifRecorder::problems(bool /*cutShort*/) const {
     if (!error_.empty()) return {{"recording failed: " + error_}};
-    if (!finished_) return {{"recording failed: " + path_ + ": not written, the run never ended"}};
+    if (!finished_) return {{"recording failed: " + quote(path_) + ": not written, the run never ended"}};
     return {};
 }
 

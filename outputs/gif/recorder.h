@@ -15,20 +15,21 @@ namespace demo3d::display {
 
 class GifRecorder : public Output {
 public:
-    // `pageHold` is added to every key wait: on a virtual clock they take no
-    // time, and a page should still be seen. Zero on a real clock.
+    // `pageHold` is added to every page: on a virtual clock a page takes no
+    // time, and it should still be seen. Zero on a real clock.
     GifRecorder(std::string path, Time pageHold);
 
     // Before the run: makes the file (or its temporary). False with `why`.
     bool prepare(std::string& why) override;
     std::vector<std::string> targets() const override { return {path_}; }
 
-    void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
+    void shown(const Framebuffer& screen, Phase phase, long frame, Time now) override;
     // Writes the last screen and puts the file in place.
     void finish(Time now) override;
 
     // One line if the recording failed or was never finished, else none.
     std::vector<Problem> problems(bool cutShort) const override;
+    bool spent() const override { return !error_.empty(); }
 
 private:
     void writePending(Time end);

@@ -1,5 +1,5 @@
-// Streams a recording to its output file in large writes, so that every
-// failure is seen with its errno and a write cut short by a signal goes on.
+// A recording reaches its file in large writes, not one a GIF block; the
+// first that fails stops it, and its reason is kept for the user.
 #include "outputs/gif/recordfile.h"
 
 namespace demo3d::display {
@@ -11,21 +11,20 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 bool RecordingFile::open(const std::string& target, std::string& why) {
-    target_ = target;
-    if (!file_.open(target, why)) return false;
+    if (!file_->open(target, why)) return false;
     buffer_.reserve(kBufferSize);
     return true;
 }
 
 bool RecordingFile::write(const std::uint8_t* data, std::size_t size) {
-    if (!error_.empty() || !file_.isOpen()) return false;
+    if (!error_.empty() || !file_->isOpen()) return false;
     if (buffer_.size() + size > kBufferSize && !flush()) return false;
     buffer_.insert(buffer_.end(), data, data + size);
     return true;
 }
 
 bool RecordingFile::flush() {
-    if (!file_.write(buffer_.data(), buffer_.size(), error_)) return false;
+    if (!file_->write(buffer_.data(), buffer_.size(), error_)) return false;
     buffer_.clear();
     return true;
 }
@@ -36,11 +35,11 @@ bool RecordingFile::commit(std::string& why) {
         abandon();
         return false;
     }
-    return file_.commit(why);
+    return file_->commit(why);
 }
 
 void RecordingFile::abandon() {
-    file_.abandon();
+    file_->abandon();
     buffer_.clear();
     buffer_.shrink_to_fit();
 }

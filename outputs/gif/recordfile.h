@@ -1,13 +1,14 @@
-// Where a recording's bytes go as the run goes, buffered, into an OutputFile
+// Where a recording's bytes go as the run goes, buffered, into an output file
 // (put in place under its name only when complete, or a device or pipe).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "outputs/file/outfile.h"
+#include "outputs/file/outputfile.h"
 
 namespace demo3d::display {
 
@@ -28,8 +29,7 @@ public:
 private:
     bool flush();
 
-    std::string target_;
-    OutputFile file_;
+    std::unique_ptr<OutputFile> file_ = makeOutputFile();
     std::vector<std::uint8_t> buffer_;
     std::string error_;
 };

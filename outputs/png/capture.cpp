@@ -1,49 +1,39 @@
 #include "outputs/png/capture.h"
+#include "display/quote.h"
 
-#include <charconv>
-
-#include "outputs/file/outfile.h"
+#include "display/numbers.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/png/png.h"
 
 namespace demo3d::display {
 
 namespace {
 
-// The waits of a run: key wait 1 is the title page, 3 the closing page.
-constexpr long kTitleWait = 1;
-constexpr long kFinalWait = 3;
 constexpr long kMostFrames = 1000000000;
-
-bool parseFrame(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
 
 std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, const RunPlan& plan, std::string& why) {
     std::vector<CapturePoint> points;
     for (const std::string& c : values) {
         const auto eq = c.find('=');
         if (eq == std::string::npos || eq + 1 == c.size()) {
-            why = "--capture needs WHEN=FILE, not '" + c + "'";
+            why = "--capture needs WHEN=FILE, not " + quoted(c);
             return nullptr;
         }
         const std::string when = c.substr(0, eq);
         const std::string path = c.substr(eq + 1);
         if (when == "title") {
-            points.push_back({Wait::key, kTitleWait, path, when});
+            points.push_back({Phase::title, 0, path, when});
         } else if (when == "final") {
-            points.push_back({Wait::key, kFinalWait, path, when});
+            points.push_back({Phase::closing, 0, path, when});
         } else {
             long k = 0;
             const long last = plan.frames > 0 ? plan.frames : kMostFrames;
-            if (!parseFrame(when, k) || k < 1 || k > last) {
-                why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not '" +
-                      when + "'";
+            if (!parseWhole(when, k) || k < 1 || k > last) {
+                why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not " +
+                      quoted(when);
                 return nullptr;
             }
-            points.push_back({Wait::delay, k, path, std::to_string(k)});
+            points.push_back({Phase::animation, k, path, std::to_string(k)});
         }
     }
     return std::make_unique<Captures>(std::move(points));
@@ -61,7 +51,7 @@ const OutputType captureOutput = {
 
 bool Captures::prepare(std::string& why) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        auto file = std::make_unique<OutputFile>();
+        auto file = makeOutputFile();
         if (!file->open(points_[i].path, why)) {
             why = "cannot write capture: " + why;
             return false;
@@ -81,16 +71,23 @@ std::vector<std::string> Captures::targets() const {
     return paths;
 }
 
-void Captures::waitBegins(const Framebuffer& screen, Wait kind, long count, Time /*now*/) {
+void Captures::shown(const Framebuffer& screen, Phase phase, long frame, Time /*now*/) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const CapturePoint& p = points_[i];
-        if (done_[i] || p.kind != kind || p.count != count) continue;
+        if (done_[i] || p.phase != phase || (phase == Phase::animation && p.frame != frame)) continue;
         done_[i] = true;
         std::string why;
         const bool ok = kept_[i] ? writePng(screen, *kept_[i], p.path, why) : writePng(screen, p.path, why);
         kept_[i].reset();
         if (!ok) errors_.push_back("capture " + p.label + " failed: " + why);
     }
+}
+
+bool Captures::spent() const {
+    if (errors_.empty()) return false;
+    for (bool done : done_)
+        if (!done) return false;
+    return true;
 }
 
 std::vector<Problem> Captures::problems(bool cutShort) const {

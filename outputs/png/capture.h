@@ -1,19 +1,19 @@
-// Writes the screen to PNG files at the waits asked for: the title page, the
-// closing page, the end of a frame.
+// Writes the screen to PNG files when it shows what was asked for: the title
+// page, the closing page, the end of a frame.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "outputs/file/outfile.h"
+#include "outputs/file/outputfile.h"
 #include "outputs/output.h"
 
 namespace demo3d::display {
 
 struct CapturePoint {
-    Wait kind;
-    long count;  // key wait 1 is the title page, 3 the closing page; delay K is frame K
+    Phase phase;  // a page, or the animation
+    long frame;   // in the animation: the end of this frame
     std::string path;
     std::string label;  // how the user named it, for messages
 };
@@ -26,10 +26,12 @@ public:
     // and kept: a pipe's reader would see its end if it were closed again.
     bool prepare(std::string& why) override;
     std::vector<std::string> targets() const override;
-    void waitBegins(const Framebuffer& screen, Wait kind, long count, Time now) override;
+    void shown(const Framebuffer& screen, Phase phase, long frame, Time now) override;
     // A capture that could not be written; one whose moment never came, which
     // a run cut short does not owe.
     std::vector<Problem> problems(bool cutShort) const override;
+    // Every capture is taken or failed, and one failed.
+    bool spent() const override;
 
 private:
     std::vector<CapturePoint> points_;

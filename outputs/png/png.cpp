@@ -1,9 +1,11 @@
 // Captures as PNG files through libpng, encoded in memory and then written whole.
 #include "outputs/png/png.h"
+#include "display/quote.h"
 
 #include <png.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace demo3d::display {
@@ -72,7 +74,7 @@ bool encode(Encoding& e, const Framebuffer& screen) {
 bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why) {
     Encoding e;
     if (!encode(e, screen)) {
-        why = path + ": " + e.error;
+        why = quote(path) + ": " + e.error;
         file.abandon();
         return false;
     }
@@ -84,9 +86,9 @@ bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& pa
 }
 
 bool writePng(const Framebuffer& screen, const std::string& path, std::string& why) {
-    OutputFile file;
-    if (!file.open(path, why)) return false;
-    return writePng(screen, file, path, why);
+    const std::unique_ptr<OutputFile> file = makeOutputFile();
+    if (!file->open(path, why)) return false;
+    return writePng(screen, *file, path, why);
 }
 
 }  // namespace demo3d::display

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "outputs/file/outfile.h"
 #include "display/framebuffer.h"
+#include "outputs/file/outputfile.h"
 
 namespace demo3d::display {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
 
 namespace demo3d::testing {
@@ -87,8 +87,10 @@ TEST(Ending, EverySignalInTheAnimationLeavesCompleteOutputsOrNothing) {
             EXPECT_FALSE(r.child->waitExit(300ms)) << "it died of it";
             r.child->signal(SIGTERM);
         }
-        const int want = 128 + (r.ending.outcome == Outcome::ignored ? SIGTERM : r.ending.sig);
-        EXPECT_EQ(r.child->waitExit(30s), want) << r.child->err();
+        const int sig = r.ending.outcome == Outcome::ignored ? SIGTERM : r.ending.sig;
+        EXPECT_EQ(r.child->waitExit(30s), 128 + sig) << r.child->err();
+        // Its parent sees it die of the signal, as `kill -l` would name it, not exit with a number.
+        EXPECT_EQ(r.child->diedOf(), sig);
         if (r.ending.outcome == Outcome::crashes) {
             // The recording was never put in place, and nothing half-written is.
             EXPECT_EQ(r.dir->names(), std::vector<std::string>{"t.png"});

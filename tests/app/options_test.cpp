@@ -1,19 +1,347 @@
-// The command line as a user meets it: help, version, bad input, and a start
-// where no graphics can be had.
+// The command line: the reader over any table of options, the program's own
+// table with what each backend adds, and the program as a user meets it
+// (help, version, bad input, a start where no graphics can be had).
 #include "app/options.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
+#include "app/commandline.h"
 #include "display/backend.h"
+#include "display/backends/terminal/settings.h"
+#include "display/backends/window/settings.h"
 #include "tests/support/child.h"
 
 namespace demo3d {
 namespace {
 
 using testing::runProgram;
+using Outcome = OptionsResult::Outcome;
+
+// argv for "a b c", as main gets it.
+struct Argv {
+    explicit Argv(const std::string& line) : words(testing::words(line)) {
+        words.insert(words.begin(), "demo3d");
+        for (const std::string& w : words) pointers.push_back(w.c_str());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words.size()); }
+    std::vector<std::string> words;
+    std::vector<const char*> pointers;
+};
+
+// A table of every kind of field, and one option of a backend the build lacks.
+struct Fields {
+    bool flag = false;
+    int count = 7;
+    std::optional<std::uint16_t> small;
+    std::chrono::nanoseconds hold{0};
+    std::string mode = "a";
+    std::optional<std::string> name;
+    std::vector<std::string> many;
+    std::vector<std::string> once;
+
+    static constexpr const char* kModes[] = {"a", "bb"};
+    std::vector<display::Option> options = {
+        display::Option::flag("flag", "a flag", flag),
+        display::Option::whole("count", "N", "an int", count, -3, 12),
+        display::Option::whole("small", "S", "an optional number", small, 0, 65535),
+        display::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
+        display::Option::choice("mode", "a choice", mode, kModes),
+        display::Option::text("name", "NAME", "any text", name),
+        display::Option::list("many", "X", "as often as given", many, true),
+        display::Option::list("once", "X", "at most once", once, false),
+        display::Option::flag("elsewhere", "a backend's", flag),
+    };
+    std::vector<OptionRow> rows() const {
+        std::vector<OptionRow> rows;
+        for (const display::Option& o : options) rows.push_back({&o});
+        rows.back().absentBackend = "distant";
+        return rows;
+    }
+};
+
+// Whether `args` name an option of the backend `name`, built or not.
+bool usesOptionOf(const std::string& args, const char* name) {
+    const display::BackendOptions* options = nullptr;
+    if (const display::BackendType* type = display::findBackendType(name)) options = type->options;
+    for (const display::AbsentBackend& absent : display::absentBackends())
+        if (std::string(absent.name) == name) options = absent.options;
+    if (!options) return false;
+    for (const std::string& word : testing::words(args)) {
+        for (const display::Option& option : options->options)
+            if (word.substr(0, word.find('=')) == std::string("--") + option.name()) return true;
+    }
+    return false;
+}
+
+TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
+    using R = CommandLine::Outcome;
+    struct Case {
+        const char* args;
+        R outcome;
+        const char* says;  // for bad: a part of the line
+        void (*check)(const Fields&);
+    };
+    const Case cases[] = {
+        {"", R::read, "", [](const Fields& f) {
+             EXPECT_FALSE(f.flag);
+             EXPECT_EQ(f.count, 7);
+             EXPECT_FALSE(f.small);
+             EXPECT_EQ(f.mode, "a");
+             EXPECT_FALSE(f.name);
+             EXPECT_TRUE(f.many.empty());
+         }},
+        {"--flag --count 12 --small=0 --hold 1.25 --mode bb --name=x=y", R::read, "", [](const Fields& f) {
+             EXPECT_TRUE(f.flag);
+             EXPECT_EQ(f.count, 12);
+             EXPECT_EQ(f.small, std::optional<std::uint16_t>(0));
+             EXPECT_EQ(f.hold, std::chrono::milliseconds(1250));
+             EXPECT_EQ(f.mode, "bb");
+             EXPECT_EQ(f.name, std::optional<std::string>("x=y"));
+         }},
+        {"--count=-3 --name= --flag --flag", R::read, "", [](const Fields& f) {
+             EXPECT_EQ(f.count, -3);
+             EXPECT_EQ(f.name, std::optional<std::string>(""));
+             EXPECT_TRUE(f.flag);
+         }},
+        // The next word is the value, whatever it looks like.
+        {"--name --flag --many -1 --many=--x --once 3 --many 2", R::read, "", [](const Fields& f) {
+             EXPECT_EQ(f.name, std::optional<std::string>("--flag"));
+             EXPECT_FALSE(f.flag);
+             EXPECT_EQ(f.many, (std::vector<std::string>{"-1", "--x", "2"}));
+             EXPECT_EQ(f.once, std::vector<std::string>{"3"});
+         }},
+        // An unambiguous beginning is the option, as getopt_long has it.
+        {"--sm 9 --ho=2", R::read, "", [](const Fields& f) {
+             EXPECT_EQ(f.small, std::optional<std::uint16_t>(9));
+             EXPECT_EQ(f.hold, std::chrono::seconds(2));
+         }},
+        {"--", R::read, "", nullptr},
+        {"--help", R::help, "", nullptr},
+        {"--count 3 -h --bogus", R::help, "", nullptr},
+        {"-V", R::version, "", nullptr},
+        {"-hV", R::help, "", nullptr},
+        {"--bogus", R::bad, "unknown option '--bogus'", nullptr},
+        {"--bogus=1", R::bad, "unknown option '--bogus'", nullptr},
+        {"-x", R::bad, "unknown option '-x'", nullptr},
+        {"--m 1", R::bad, "'--m' could be --mode, --many", nullptr},
+        {"stray", R::bad, "unexpected argument 'stray'", nullptr},
+        {"--flag stray --count 1", R::bad, "unexpected argument 'stray'", nullptr},
+        {"-- --flag", R::bad, "unexpected argument '--flag'", nullptr},
+        {"-", R::bad, "unexpected argument '-'", nullptr},
+        {"--count", R::bad, "--count needs a value", nullptr},
+        {"--flag=1", R::bad, "--flag takes no value", nullptr},
+        {"--help=1", R::bad, "--help takes no value", nullptr},
+        {"--count 1 --count 2", R::bad, "--count is given twice", nullptr},
+        {"--once a --once b", R::bad, "--once is given twice", nullptr},
+        {"--count 13", R::bad, "--count must be from -3 to 12, not 13", nullptr},
+        {"--count 1.5", R::bad, "--count needs a whole number, not '1.5'", nullptr},
+        {"--count=", R::bad, "--count needs a number", nullptr},
+        {"--small 65536", R::bad, "--small must be from 0 to 65535, not 65536", nullptr},
+        {"--hold 60.5", R::bad, "--hold needs seconds from 0 to 60, not '60.5'", nullptr},
+        {"--hold .5", R::bad, "not '.5'", nullptr},
+        {"--hold 1e3", R::bad, "not '1e3'", nullptr},
+        {"--mode c", R::bad, "--mode takes a, bb, not 'c'", nullptr},
+        {"--elsewhere", R::bad, "--elsewhere is an option of the distant backend, which this build does not have",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Fields fields;
+        const std::vector<OptionRow> rows = fields.rows();
+        const Argv argv(c.args);
+        const CommandLine read = readCommandLine(rows, argv.argc(), argv.pointers.data());
+        EXPECT_EQ(read.outcome, c.outcome) << read.error;
+        if (c.outcome == R::bad) {
+            EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error;
+            EXPECT_EQ(read.error.find('\n'), std::string::npos) << read.error;
+        }
+        if (c.check) c.check(fields);
+        // getopt permutes what it reads: that is a copy.
+        EXPECT_EQ(Argv(c.args).words, argv.words);
+        for (std::size_t i = 0; i < argv.words.size(); ++i) EXPECT_EQ(argv.pointers[i], argv.words[i].c_str());
+    }
+}
+
+// Parse errors point the way on; a value that is wrong is said plainly.
+TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
+    const struct {
+        const char* args;
+        bool tryHelp;
+    } cases[] = {
+        {"--bogus", true}, {"--mode c", true}, {"--count", true}, {"stray", true}, {"--elsewhere", true},
+        {"--count 13", false}, {"--hold x", false},
+    };
+    for (const auto& c : cases) {
+        Fields fields;
+        const std::vector<OptionRow> rows = fields.rows();
+        const Argv argv(c.args);
+        const std::string error = readCommandLine(rows, argv.argc(), argv.pointers.data()).error;
+        const std::string tail = kTryHelp;
+        const bool ends = error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
+        EXPECT_EQ(ends, c.tryHelp) << c.args << ": " << error;
+    }
+}
+
+// The program's own table, with what each backend of this build adds, read
+// one command line after another in one process.
+TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
+    struct Case {
+        const char* args;
+        const char* env;        // XSCREENSAVER_WINDOW, if set
+        const char* needs;      // the backend whose options it uses, if any
+        Outcome outcome;
+        const char* says;       // a part of the message, for bad input
+        void (*check)(const Options&);
+    };
+    const Case cases[] = {
+        {"", nullptr, nullptr, Outcome::run, "", [](const Options& o) {
+             EXPECT_EQ(o.host.backend, "auto");
+             EXPECT_FALSE(o.host.ega || o.host.fps || o.host.noPages);
+             EXPECT_EQ(o.run.frames, 0);
+             EXPECT_FALSE(o.run.seed);
+             EXPECT_TRUE(o.run.pages);
+             EXPECT_EQ(o.run.delay, 25u);
+             EXPECT_EQ(o.run.objects, kFlyingObjects);
+             EXPECT_TRUE(o.outputs.empty());
+         }},
+        {"--seed 5 --frames 10 --ega --fps --delay 0 --objects 3", nullptr, nullptr, Outcome::run, "",
+         [](const Options& o) {
+             EXPECT_EQ(o.run.seed, std::optional<std::uint16_t>(5));
+             EXPECT_EQ(o.run.frames, 10);
+             EXPECT_TRUE(o.host.ega && o.host.fps);
+             EXPECT_EQ(o.run.delay, 0u);
+             EXPECT_EQ(o.run.objects, 3);
+         }},
+        {"--seed=65535 --frames=1 --ega --no-pages --ega", nullptr, nullptr, Outcome::run, "", [](const Options& o) {
+             EXPECT_EQ(o.run.seed, std::optional<std::uint16_t>(65535));
+             EXPECT_EQ(o.run.frames, 1);
+             EXPECT_FALSE(o.run.pages);
+         }},
+        // Nobody is there to press the key that ends the animation.
+        {"--backend headless", nullptr, nullptr, Outcome::run, "",
+         [](const Options& o) { EXPECT_EQ(o.run.frames, 400); }},
+        {"--backend=headless --frames 7", nullptr, nullptr, Outcome::run, "",
+         [](const Options& o) { EXPECT_EQ(o.run.frames, 7); }},
+        {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", nullptr,
+         nullptr, Outcome::run, "", [](const Options& o) { EXPECT_EQ(o.outputs.size(), 2u); }},
+        {"--backend terminal --term-graphics braille", nullptr, "terminal", Outcome::run, "", [](const Options&) {
+             EXPECT_EQ(display::terminalSettings.termGraphics, "braille");
+         }},
+        // Read again: its settings start over.
+        {"--backend headless", nullptr, "terminal", Outcome::run, "",
+         [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "auto"); }},
+        {"--scale 2 --fullscreen --square-pixels", nullptr, "window", Outcome::run, "", [](const Options& o) {
+             const display::WindowSettings& w = display::windowSettings;
+             EXPECT_EQ(w.scale, 2);
+             EXPECT_TRUE(w.fullscreen && w.squarePixels);
+             EXPECT_EQ(o.host.backend, "auto");
+             EXPECT_TRUE(o.run.pages);
+         }},
+        {"", nullptr, "window", Outcome::run, "", [](const Options&) {
+             const display::WindowSettings& w = display::windowSettings;
+             EXPECT_EQ(w.scale, 0);
+             EXPECT_FALSE(w.fullscreen || w.squarePixels || w.rootWindow || w.screensaver);
+             EXPECT_EQ(w.windowId, 0u);
+         }},
+        // No key can reach a given window, so no pages; auto means the window.
+        {"--window-id 0x1e00007", nullptr, "window", Outcome::run, "", [](const Options& o) {
+             EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
+             EXPECT_EQ(o.host.backend, "window");
+             EXPECT_FALSE(o.run.pages);
+         }},
+        {"--root", nullptr, "window", Outcome::run, "", [](const Options& o) {
+             EXPECT_TRUE(display::windowSettings.rootWindow);
+             EXPECT_EQ(o.host.backend, "window");
+             EXPECT_FALSE(o.run.pages);
+         }},
+        // The daemon's settings add --window-id to a hack's own line: the id wins, in either order.
+        {"--root --window-id 0x1e00007", nullptr, "window", Outcome::run, "", [](const Options& o) {
+             EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
+             EXPECT_FALSE(display::windowSettings.rootWindow);
+             EXPECT_EQ(o.host.backend, "window");
+         }},
+        {"--window-id 7 --root", nullptr, "window", Outcome::run, "", [](const Options&) {
+             EXPECT_EQ(display::windowSettings.windowId, 7u);
+             EXPECT_FALSE(display::windowSettings.rootWindow);
+         }},
+        // Under the daemon, its window is the root a hack is told of.
+        {"--root", "0x400001", "window", Outcome::run, "", [](const Options&) {
+             EXPECT_EQ(display::windowSettings.windowId, 0x400001u);
+             EXPECT_FALSE(display::windowSettings.rootWindow);
+         }},
+        {"--window-id 12", "0x400001", "window", Outcome::run, "",
+         [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 12u); }},
+        {"--backend headless", "0x400001", "window", Outcome::run, "",
+         [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 0u); }},
+        {"--screensaver", nullptr, "window", Outcome::run, "", [](const Options& o) {
+             EXPECT_TRUE(display::windowSettings.screensaver);
+             EXPECT_EQ(o.host.backend, "auto");
+             EXPECT_FALSE(o.run.pages);
+         }},
+        {"--screensaver --backend headless --frames 2 --capture 2=a.png", nullptr, "window", Outcome::run, "",
+         [](const Options& o) { EXPECT_FALSE(o.run.pages); }},
+        {"--help", nullptr, nullptr, Outcome::exitOk, "", nullptr},
+        {"-V", nullptr, nullptr, Outcome::exitOk, "", nullptr},
+        {"--seed -1", nullptr, nullptr, Outcome::badInput, "--seed must be from 0 to 65535, not -1", nullptr},
+        {"--seed --ega", nullptr, nullptr, Outcome::badInput, "not '--ega'", nullptr},
+        {"--ega=false", nullptr, nullptr, Outcome::badInput, "--ega takes no value", nullptr},
+        {"--frames 0", nullptr, nullptr, Outcome::badInput, "--frames must be from 1 to 1000000000", nullptr},
+        {"--seed 1 --seed 2", nullptr, nullptr, Outcome::badInput, "--seed is given twice", nullptr},
+        {"--record a.gif --record b.gif", nullptr, nullptr, Outcome::badInput, "--record is given twice", nullptr},
+        {"--backend", nullptr, nullptr, Outcome::badInput, "--backend needs a value", nullptr},
+        {"--backend pigeon", nullptr, nullptr, Outcome::badInput, "--backend takes auto, ", nullptr},
+        {"--term-graphics ascii", nullptr, "terminal", Outcome::badInput, "--term-graphics takes auto, braille",
+         nullptr},
+        {"--capture 0=a.png", nullptr, nullptr, Outcome::badInput, "not '0'", nullptr},
+        {"--capture a.png", nullptr, nullptr, Outcome::badInput, "--capture needs WHEN=FILE", nullptr},
+        {"--record a.png --capture title=a.png", nullptr, nullptr, Outcome::badInput, "the same file", nullptr},
+        {"--no-pages --capture final=a.png", nullptr, nullptr, Outcome::badInput, "no closing page", nullptr},
+        {"--root --capture title=a.png", nullptr, "window", Outcome::badInput, "no title page", nullptr},
+        {"--backend headless --page-hold 60.5", nullptr, nullptr, Outcome::badInput, "--page-hold", nullptr},
+        {"--scale 17", nullptr, "window", Outcome::badInput, "--scale must be from 1 to 16, not 17", nullptr},
+        {"--root --backend headless", nullptr, "window", Outcome::badInput,
+         "--root draws in a window, not in the headless backend", nullptr},
+        {"--root --window-id 5 --backend headless", nullptr, "window", Outcome::badInput,
+         "--window-id draws in a window, not in the headless backend", nullptr},
+        {"--window-id 0x", nullptr, "window", Outcome::badInput, "--window-id needs an X window id", nullptr},
+        {"", "0xzz", "window", Outcome::badInput, "XSCREENSAVER_WINDOW needs an X window id", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + (c.env ? std::string(" with XSCREENSAVER_WINDOW=") + c.env : ""));
+        if (c.env) {
+            ::setenv("XSCREENSAVER_WINDOW", c.env, 1);
+        } else {
+            ::unsetenv("XSCREENSAVER_WINDOW");
+        }
+        const Argv argv(c.args);
+        const OptionsResult r = parseOptions(argv.argc(), argv.pointers.data());
+        if (c.needs && !display::findBackendType(c.needs)) {
+            // A backend this build lacks: its options are refused by name.
+            if (usesOptionOf(c.args, c.needs)) {
+                EXPECT_EQ(r.outcome, Outcome::badInput);
+                EXPECT_NE(r.message.find(std::string("is an option of the ") + c.needs +
+                                         " backend, which this build does not have"),
+                          std::string::npos)
+                    << r.message;
+            }
+            continue;
+        }
+        EXPECT_EQ(r.outcome, c.outcome) << r.message;
+        if (c.outcome == Outcome::badInput) {
+            EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        }
+        if (r.outcome == Outcome::run && c.check) c.check(r.options);
+    }
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    // The backends' settings as a fresh process has them, for the tests after.
+    const Argv none("");
+    parseOptions(none.argc(), none.pointers.data());
+}
 
 TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
     struct Case {
@@ -45,6 +373,8 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
         {"--backend headless --objects many", "many"},
         {"--backend headless --no-pages --capture title=a.png", "title"},
         {"--backend headless --no-pages --capture 5=b.png --capture final=a.png", "final"},
+        {"--backend headless stray", "stray"},
+        {"--backend headless --fps=yes", "--fps"},
     };
     for (const Case& c : cases) {
         const testing::ProgramOutput r = runProgram(testing::words(c.args));
@@ -57,11 +387,27 @@ TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-    const testing::ProgramOutput help = runProgram({"--help"});
-    EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--backend", "--seed", "--frames", "--capture", "--ega", "--no-pages", "--delay", "--objects", "--fps"}) {
-        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // Every option of the table, a backend's too, and a line for each backend.
+    for (const char* flag : {"--help", "-h"}) {
+        const testing::ProgramOutput help = runProgram({flag});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_NE(help.out.find("  -h, --help "), std::string::npos);
+        EXPECT_NE(help.out.find("  -V, --version "), std::string::npos);
+        std::vector<std::string> names = {"--backend", "--seed", "--frames", "--capture",
+                                          "--record", "--page-hold", "--ega", "--no-pages", "--delay", "--objects",
+                                          "--fps"};
+        for (const display::BackendType* type : display::backendTypes()) {
+            EXPECT_NE(help.out.find(std::string("  ") + type->name + " "), std::string::npos) << type->name;
+            if (!type->options) continue;
+            for (const display::Option& option : type->options->options) names.push_back(std::string("--") + option.name());
+        }
+        for (const std::string& name : names) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;
+        const std::size_t lacks = help.out.find("Not in this build: ");
+        for (const display::AbsentBackend& absent : display::absentBackends()) {
+            ASSERT_NE(lacks, std::string::npos);
+            EXPECT_NE(help.out.find(absent.name, lacks), std::string::npos) << absent.name;
+        }
     }
     for (const char* flag : {"--version", "-V"}) {
         const testing::ProgramOutput version = runProgram({flag});
@@ -90,81 +436,6 @@ TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     EXPECT_TRUE(dir.names().empty());
-}
-
-// The small reader (the browser's, and any build without CLI11) must take the
-// same command lines to the same options as CLI11 does.
-TEST(CommandLine, BothReadersAgree) {
-    ::unsetenv("XSCREENSAVER_WINDOW");
-    using Outcome = OptionsResult::Outcome;
-    struct Case {
-        const char* args;
-        Outcome outcome;
-    };
-    const Case cases[] = {
-        {"", Outcome::run},
-        {"--seed 5 --frames 10", Outcome::run},
-        {"--seed=65535 --frames=1", Outcome::run},
-        {"--ega --fps --no-pages --ega", Outcome::run},
-        {"--backend headless", Outcome::run},
-        {"--backend=terminal --term-graphics braille", Outcome::run},
-        {"--objects 3 --delay 0", Outcome::run},
-        {"--scale 2 --fullscreen --square-pixels", Outcome::run},
-        {"--window-id 0x1e00007", Outcome::run},
-        {"--root", Outcome::run},
-        {"--screensaver", Outcome::run},
-        {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", Outcome::run},
-        {"--help", Outcome::exitOk},
-        {"-V", Outcome::exitOk},
-        {"--seed -1", Outcome::badInput},
-        {"--seed --ega", Outcome::badInput},
-        {"--frames", Outcome::badInput},
-        {"--bogus", Outcome::badInput},
-        {"stray", Outcome::badInput},
-        {"--seed 1 --seed 2", Outcome::badInput},
-        {"--record a.gif --record b.gif", Outcome::badInput},
-        {"--backend pigeon", Outcome::badInput},
-        {"--backend", Outcome::badInput},
-        {"--term-graphics ascii", Outcome::badInput},
-        {"--capture 0=a.png", Outcome::badInput},
-        {"--capture a.png", Outcome::badInput},
-        {"--record a.png --capture title=a.png", Outcome::badInput},
-        {"--window-id 7 --root", Outcome::badInput},
-        {"--root --backend headless", Outcome::badInput},
-        {"--no-pages --capture final=a.png", Outcome::badInput},
-        {"--backend headless --page-hold 60.5", Outcome::badInput},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> words = testing::words(c.args);
-        words.insert(words.begin(), "demo3d");
-        std::vector<const char*> argv;
-        for (const std::string& w : words) argv.push_back(w.c_str());
-        const OptionsResult a = parseOptions(static_cast<int>(argv.size()), argv.data());
-        const OptionsResult b = parsePlainOptions(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(a.outcome, c.outcome) << c.args << ": " << a.message;
-        EXPECT_EQ(b.outcome, c.outcome) << c.args << ": " << b.message;
-        if (a.outcome != Outcome::run || b.outcome != Outcome::run) {
-            // Past the parse the words are the same; a parse error each words its own way.
-            const bool parseError = a.message.find("try 'demo3d --help'") != std::string::npos;
-            if (c.outcome == Outcome::badInput && !parseError) {
-                EXPECT_EQ(a.message, b.message) << c.args;
-            }
-            continue;
-        }
-        const Options& x = a.options;
-        const Options& y = b.options;
-        EXPECT_EQ(x.seed, y.seed) << c.args;
-        EXPECT_EQ(x.frames, y.frames) << c.args;
-        EXPECT_EQ(x.run.pages, y.run.pages) << c.args;
-        EXPECT_EQ(x.run.delay, y.run.delay) << c.args;
-        EXPECT_EQ(x.run.objects, y.run.objects) << c.args;
-        EXPECT_EQ(std::tie(x.host.backend, x.host.ega, x.host.fps, x.host.termGraphics, x.host.scale, x.host.fullscreen,
-                           x.host.squarePixels, x.host.windowId, x.host.rootWindow, x.host.screensaver),
-                  std::tie(y.host.backend, y.host.ega, y.host.fps, y.host.termGraphics, y.host.scale, y.host.fullscreen,
-                           y.host.squarePixels, y.host.windowId, y.host.rootWindow, y.host.screensaver))
-            << c.args;
-        EXPECT_EQ(x.outputs.size(), y.outputs.size()) << c.args;
-    }
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/png.h"
 #include "tests/support/tempdir.h"
 
@@ -197,6 +197,47 @@ TEST(OutputFaults, NamesThatCannotBeUsedAreBadInput) {
     // A device takes any number of writers.
     const ProgramOutput r = runProgram(words(kRun + "--capture title=/dev/null --record /dev/null"), setup);
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace demo3d::testing
+
+namespace demo3d::testing {
+namespace {
+
+// Headless, nobody watches: once every output has failed there is nothing left
+// to make, and the run stops instead of running on at a full core.
+TEST(OutputFaults, ARunWhoseOutputsAllFailedStops) {
+    struct Case {
+        const char* name;
+        std::string args;
+        long sizeLimit;
+    } cases[] = {
+        {"recording to a full device", "--record /dev/full", 0},
+        {"recording over a size limit", "--record u.gif", 100'000},
+        {"both failed", "--record /dev/full --capture 2=/dev/full", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ChildSetup setup;
+        setup.dir = dir.path();
+        setup.fileSizeLimit = c.sizeLimit;
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramOutput r =
+            runProgram(words("--backend headless --seed 4660 --frames 1000000000 " + c.args), setup, 20s);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_TRUE(contains(r.err, "recording failed")) << r.err;
+        EXPECT_TRUE(dir.names().empty());
+    }
+    // One output still to make keeps the run going: the capture at frame 20 is written.
+    TempDir dir;
+    const ProgramOutput r =
+        runProgram(words("--backend headless --seed 4660 --frames 20 --record /dev/full --capture 20=" +
+                         dir.file("20.png")));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"20.png"});
 }
 
 }  // namespace

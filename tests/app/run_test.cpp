@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/program.h"
-#include "scene/state.h"
 #include "display/font.h"
 #include "display/host.h"
 #include "tests/support/child.h"
@@ -32,25 +31,23 @@ public:
     std::vector<std::uint64_t> pages;
     long whitePixelsInFrames = 0;
     display::Time end{0};
-    void waitBegins(const display::Framebuffer& fb, display::Wait kind, long count, display::Time) override {
-        if (kind == display::Wait::key) {
+    void shown(const display::Framebuffer& fb, display::Phase phase, long frame, display::Time) override {
+        if (display::isPage(phase)) {
             pages.push_back(fnv(fb.pixels()));
             return;
         }
-        frames[count] = fnv(fb.pixels());
+        frames[frame] = fnv(fb.pixels());
         for (std::uint8_t p : fb.pixels()) whitePixelsInFrames += p == 15;
     }
     void finish(display::Time now) override { end = now; }
 };
 
-Watch runHeadless(std::uint16_t seed, long frames, const RunSettings& settings = {}) {
-    testing::freshHost();
-    display::keyAtPoll(frames);
+Watch runHeadless(std::uint16_t seed, long frames, RunSettings settings = {}) {
+    settings.seed = seed;
+    settings.frames = frames;
     Watch watch;
-    display::addObserver(&watch);
-    EXPECT_EQ(program(seed, settings), 0);
-    display::shutdownHost();
-    display::clearObservers();
+    testing::ScriptedRun run(settings, false, {&watch});
+    EXPECT_EQ(run.run().status, 0);
     return watch;
 }
 
@@ -148,7 +145,7 @@ TEST(WholeRun, TheDelayIsEachFramesWaitAndChangesNoPicture) {
 class RealClock : public display::Backend {
 public:
     explicit RealClock(std::chrono::milliseconds keyAfter) : keyAfter_(keyAfter) {}
-    void present(const display::Framebuffer&) override {}
+    void present(const display::Framebuffer&, display::Phase) override {}
     void wait(display::Time deadline, bool untilKey, display::KeyQueue& keys) override {
         if (untilKey) {
             keys.push(' ');
@@ -173,15 +170,14 @@ private:
 
 TEST(WholeRun, OnARealClockTheFramesFollowTheDelay) {
     auto framesIn400ms = [](unsigned delay) {
-        testing::resetProgram(display::HostSettings{});
-        display::useBackend(std::make_unique<RealClock>(std::chrono::milliseconds(400)));
+        RealClock backend(std::chrono::milliseconds(400));
         Watch watch;
-        display::addObserver(&watch);
         RunSettings settings;
         settings.delay = delay;
-        EXPECT_EQ(program(std::uint16_t{4660}, settings), 0);
-        display::shutdownHost();
-        display::clearObservers();
+        settings.seed = 4660;
+        Program program(settings, true, false);
+        display::Host host(backend, false, {&watch});
+        EXPECT_EQ(host.run(program).status, 0);
         return watch.frames.size();
     };
     // Each frame waits its delay at least: at 100 ms, five frames at most fit.
@@ -194,15 +190,16 @@ TEST(WholeRun, OnARealClockTheFramesFollowTheDelay) {
 // What was built and drawn of the objects at a few frames.
 class ObjectsWatch : public display::Observer {
 public:
+    const Scene* scene = nullptr;
     long checked = 0;
     std::vector<std::string> faults;
-    void waitBegins(const display::Framebuffer& fb, display::Wait kind, long count, display::Time) override {
-        if (kind != display::Wait::delay || (count != 1 && count != 150 && count != 400)) return;
+    void shown(const display::Framebuffer& fb, display::Phase phase, long count, display::Time) override {
+        if (phase != display::Phase::animation || (count != 1 && count != 150 && count != 400)) return;
         ++checked;
         for (int a = 1; a <= kObjectSlots; ++a) {
-            const obj& o = scene.object[a];
+            const obj& o = scene->object[a];
             const std::string where = "frame " + std::to_string(count) + " slot " + std::to_string(a);
-            if (a > scene.numobjects) {
+            if (a > scene->numobjects) {
                 if (o.numlines != 0) faults.push_back(where + " built past the count");
                 continue;
             }
@@ -224,18 +221,17 @@ public:
 
 TEST(WholeRun, AsManyObjectsFlyAsAskedFor) {
     for (int objects : {1, 7, 19, 29}) {
-        testing::freshHost();
-        display::keyAtPoll(400);
         ObjectsWatch watch;
-        display::addObserver(&watch);
         RunSettings settings;
         settings.objects = objects;
-        EXPECT_EQ(program(std::uint16_t{4660}, settings), 0);
-        EXPECT_EQ(scene.numobjects, objects);
+        settings.seed = 4660;
+        settings.frames = 400;
+        testing::ScriptedRun run(settings, false, {&watch});
+        watch.scene = &run.program.scene;
+        EXPECT_EQ(run.run().status, 0);
+        EXPECT_EQ(run.program.scene.numobjects, objects);
         EXPECT_EQ(watch.checked, 3);
         EXPECT_EQ(watch.faults, std::vector<std::string>{}) << objects << " objects";
-        display::shutdownHost();
-        display::clearObservers();
     }
 }
 

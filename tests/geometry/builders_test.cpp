@@ -11,16 +11,18 @@
 namespace demo3d {
 namespace {
 
-// What a builder makes of `slot`.
-obj made(void (*build)(obj&), obj slot = {}) {
-    build(slot);
+// What a builder makes of `slot`, drawing from `random`.
+obj made(void (*build)(obj&, Random&), Random& random, obj slot = {}) {
+    build(slot, random);
     return slot;
 }
 
 TEST(Builders, CrossAroundAGivenCentre) {
     // Draws: cx 0, cy 0, cz -500 (random(200) = 100, 100, random(1000) = 500).
-    ASSERT_TRUE(testing::findRandomState(200, 100, [] { return random(200) == 100 && random(1000) == 500; }));
-    const obj cross = made(initaxes);
+    Random random;
+    ASSERT_TRUE(testing::findRandomState(random, 200, 100,
+                                         [](Random& r) { return r.random(200) == 100 && r.random(1000) == 500; }));
+    const obj cross = made(initaxes, random);
     EXPECT_EQ(cross.center.x, 0.0f);
     EXPECT_EQ(cross.center.y, 0.0f);
     EXPECT_EQ(cross.center.z, -500.0f);
@@ -46,46 +48,54 @@ TEST(Builders, CrossAroundAGivenCentre) {
     }
 }
 
-// The draws of each builder, in order, against a generator run alongside.
+// The draws of each builder, in order, against a generator run alongside;
+// a builder takes those draws and no more.
 TEST(Builders, DrawOrder) {
     for (std::uint16_t seed : {1, 4660, 65535}) {
-        seedrandom(seed);
-        const obj cross = made(initaxes);
-        seedrandom(seed);
-        const int cx = random(200) - 100, cy = random(200) - 100, cz = random(1000) - 1000;
-        const int color = random(14) + 1;
+        Random random, alongside;
+        random.seedrandom(seed);
+        alongside.seedrandom(seed);
+        const obj cross = made(initaxes, random);
+        const int cx = alongside.random(200) - 100, cy = alongside.random(200) - 100;
+        const int cz = alongside.random(1000) - 1000;
+        const int color = alongside.random(14) + 1;
         EXPECT_EQ(cross.center.x, cx);
         EXPECT_EQ(cross.center.y, cy);
         EXPECT_EQ(cross.center.z, cz);
         EXPECT_EQ(cross.color, color);
+        EXPECT_EQ(random.state(), alongside.state());
 
-        seedrandom(seed);
-        const obj cube = made(initcube);
-        seedrandom(seed);
-        const int s = random(10) + 1;
-        const int kx = random(200) - 100, ky = random(200) - 100, kz = random(1000) - 1000;
-        const int kcolor = random(14) + 1;
+        random.seedrandom(seed);
+        alongside.seedrandom(seed);
+        const obj cube = made(initcube, random);
+        const int s = alongside.random(10) + 1;
+        const int kx = alongside.random(200) - 100, ky = alongside.random(200) - 100;
+        const int kz = alongside.random(1000) - 1000;
+        const int kcolor = alongside.random(14) + 1;
         EXPECT_EQ(cube.center.x, kx);
         EXPECT_EQ(cube.center.y, ky);
         EXPECT_EQ(cube.center.z, kz);
         EXPECT_EQ(cube.color, kcolor);
         EXPECT_EQ(cube.P[1].x, kx + s);
         EXPECT_EQ(cube.P[7].y, ky - s);
+        EXPECT_EQ(random.state(), alongside.state());
     }
 }
 
 TEST(Builders, FirstDrawChoosesCrossOrCube) {
     for (int choice : {0, 1}) {
-        ASSERT_TRUE(testing::findRandomState(2, choice, [] { return true; }));
-        const obj o = made(initobject);
+        Random random;
+        ASSERT_TRUE(testing::findRandomState(random, 2, choice, [](Random&) { return true; }));
+        const obj o = made(initobject, random);
         EXPECT_EQ(o.numpoints, choice == 1 ? 6 : 8);
         EXPECT_EQ(o.numlines, choice == 1 ? 3 : 12);
     }
 }
 
 TEST(Builders, CubeCornersAndEdges) {
-    seedrandom(7);
-    const obj cube = made(initcube);
+    Random random;
+    random.seedrandom(7);
+    const obj cube = made(initcube, random);
     const float s = cube.P[1].x - cube.center.x;
     ASSERT_GE(s, 1.0f);
     ASSERT_LE(s, 10.0f);
@@ -106,9 +116,10 @@ TEST(Builders, CubeCornersAndEdges) {
 }
 
 TEST(Builders, RangesOverManyObjects) {
-    seedrandom(99);
+    Random random;
+    random.seedrandom(99);
     for (int i = 0; i < 5000; ++i) {
-        const obj o = made(initobject);
+        const obj o = made(initobject, random);
         ASSERT_GE(o.center.x, -100);
         ASSERT_LE(o.center.x, 99);
         ASSERT_GE(o.center.y, -100);
@@ -121,12 +132,13 @@ TEST(Builders, RangesOverManyObjects) {
 }
 
 TEST(Builders, CrossOverACubeKeepsTheRest) {
-    seedrandom(3);
-    obj slot = made(initcube);
+    Random random;
+    random.seedrandom(3);
+    obj slot = made(initcube, random);
     slot.L[5].SP1 = {11, 22};
     slot.SP[2] = {33, 44};
     const obj before = slot;
-    const obj cross = made(initaxes, slot);
+    const obj cross = made(initaxes, random, slot);
     EXPECT_EQ(cross.numpoints, 6);
     EXPECT_EQ(cross.numlines, 3);
     for (int i = 7; i <= 8; ++i) EXPECT_EQ(cross.P[i].x, before.P[i].x);

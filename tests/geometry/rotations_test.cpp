@@ -4,13 +4,14 @@
 
 #include <cmath>
 
-#include "scene/random.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
-#include "scene/state.h"
+#include "scene/random.h"
 
 namespace demo3d {
 namespace {
+
+using Turn = void (*)(obj&, float);
 
 obj onePoint(point p, point center = {0, 0, 0}) {
     obj o{};
@@ -20,15 +21,14 @@ obj onePoint(point p, point center = {0, 0, 0}) {
     return o;
 }
 
-// What `step` makes of a copy of `object`.
-obj after(void (*step)(obj&), obj object) {
-    step(object);
+// What `turn` by `angle` makes of a copy of `object`.
+obj after(Turn turn, float angle, obj object) {
+    turn(object, angle);
     return object;
 }
 
 TEST(Rotations, QuarterTurnByFloatPi) {
-    scene.rotate = static_cast<float>(M_PI / 2);
-    const obj turned = after(rotatezpos, onePoint({1, 0, 0}));
+    const obj turned = after(rotatezpos, static_cast<float>(M_PI / 2), onePoint({1, 0, 0}));
     // The cosine of the float nearest pi/2 is not zero.
     EXPECT_FLOAT_EQ(turned.P[1].x, -4.371139e-08f);
     EXPECT_EQ(turned.P[1].y, 1.0f);
@@ -39,7 +39,7 @@ TEST(Rotations, SenseOfEachTurn) {
     // A point on the + side of the first coordinate, turned a little.
     struct Case {
         const char* name;
-        void (*op)(obj&);
+        Turn op;
         point start;
         int axis;  // 0 x, 1 y, 2 z: the coordinate that must grow (+) or shrink (-)
         int sign;
@@ -49,11 +49,10 @@ TEST(Rotations, SenseOfEachTurn) {
         {"zpos", rotatezpos, {5, 0, 0}, 1, +1}, {"zneg", rotatezneg, {5, 0, 0}, 1, -1},
         {"xpos", rotatexpos, {0, 0, 5}, 1, +1}, {"xneg", rotatexneg, {0, 0, 5}, 1, -1},
     };
-    scene.rotate = 0.1f;
     const point c{10, 20, -300};
     for (const Case& k : cases) {
         const point p{c.x + k.start.x, c.y + k.start.y, c.z + k.start.z};
-        const obj t = after(k.op, onePoint(p, c));
+        const obj t = after(k.op, 0.1f, onePoint(p, c));
         const float before[3] = {p.x, p.y, p.z};
         const float after[3] = {t.P[1].x, t.P[1].y, t.P[1].z};
         EXPECT_EQ(after[k.axis] > before[k.axis] ? 1 : -1, k.sign) << k.name;
@@ -64,25 +63,25 @@ TEST(Rotations, SenseOfEachTurn) {
 }
 
 TEST(Rotations, ThirdCoordinateUntouchedAndMinusSideTurns) {
-    scene.rotate = 0.2f;
-    const obj t = after(rotatezpos, onePoint({-5, 0, 3.5f}));
+    const obj t = after(rotatezpos, 0.2f, onePoint({-5, 0, 3.5f}));
     EXPECT_EQ(t.P[1].z, 3.5f);
     EXPECT_LT(t.P[1].y, 0.0f);  // theta = pi, plus a little: below the x axis
 }
 
 TEST(Rotations, ZeroAngleAndRoundTrips) {
-    seedrandom(11);
+    Random random;
+    random.seedrandom(11);
     obj cube{};
-    initcube(cube);
-    scene.rotate = 0;
-    const obj same = after(rotatezpos, cube);
+    initcube(cube, random);
+    const obj same = after(rotatezpos, 0, cube);
     for (int i = 1; i <= 8; ++i) {
         EXPECT_NEAR(same.P[i].x, cube.P[i].x, 1e-4);
         EXPECT_NEAR(same.P[i].y, cube.P[i].y, 1e-4);
     }
-    scene.rotate = 0.28f;
-    const obj pairs[] = {after(rotatexneg, after(rotatexpos, cube)), after(rotateyneg, after(rotateypos, cube)),
-                         after(rotatezneg, after(rotatezpos, cube))};
+    const float by = 0.28f;
+    const obj pairs[] = {after(rotatexneg, by, after(rotatexpos, by, cube)),
+                         after(rotateyneg, by, after(rotateypos, by, cube)),
+                         after(rotatezneg, by, after(rotatezpos, by, cube))};
     for (const obj& back : pairs) {
         for (int i = 1; i <= 8; ++i) {
             EXPECT_NEAR(back.P[i].x, cube.P[i].x, 1e-3);
@@ -93,10 +92,9 @@ TEST(Rotations, ZeroAngleAndRoundTrips) {
 }
 
 TEST(Rotations, EmptyObjectUnchanged) {
-    scene.rotate = 1;
     obj o{};
     o.P[1] = {1, 2, 3};
-    const obj t = after(rotatezpos, o);
+    const obj t = after(rotatezpos, 1, o);
     EXPECT_EQ(t.P[1].x, 1.0f);
     EXPECT_EQ(t.P[1].y, 2.0f);
 }

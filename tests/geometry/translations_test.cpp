@@ -1,33 +1,34 @@
 // The six moves: one coordinate of every point and of the centre, by `move`.
 #include <gtest/gtest.h>
 
-#include "scene/random.h"
 #include "geometry/builders.h"
 #include "geometry/translations.h"
-#include "scene/state.h"
+#include "scene/random.h"
 
 namespace demo3d {
 namespace {
 
-// What `step` makes of a copy of `object`.
-obj after(void (*step)(obj&), obj object) {
-    step(object);
+using Move = void (*)(obj&, float);
+
+// What `step` by `move` makes of a copy of `object`.
+obj after(Move step, float move, obj object) {
+    step(object, move);
     return object;
 }
 
 TEST(Translations, EachMovesOneAxis) {
     struct Case {
-        void (*op)(obj&);
+        Move op;
         float dx, dy, dz;
     };
     const Case cases[] = {{moveup, 0, 3, 0},   {movedown, 0, -3, 0},   {moveleft, -3, 0, 0},
                           {moveright, 3, 0, 0}, {moveforward, 0, 0, 3}, {movebackward, 0, 0, -3}};
-    scene.move = 3;
-    seedrandom(5);
+    Random random;
+    random.seedrandom(5);
     obj cube{};
-    initcube(cube);
+    initcube(cube, random);
     for (const Case& c : cases) {
-        const obj moved = after(c.op, cube);
+        const obj moved = after(c.op, 3, cube);
         EXPECT_EQ(moved.center.x, cube.center.x + c.dx);
         EXPECT_EQ(moved.center.y, cube.center.y + c.dy);
         EXPECT_EQ(moved.center.z, cube.center.z + c.dz);
@@ -41,22 +42,20 @@ TEST(Translations, EachMovesOneAxis) {
 }
 
 TEST(Translations, EmptyObjectMovesOnlyItsCentre) {
-    scene.move = 3;
     obj o{};
     o.P[1].z = 7;  // not part of an object with no points
-    const obj moved = after(moveforward, o);
+    const obj moved = after(moveforward, 3, o);
     EXPECT_EQ(moved.center.z, 3.0f);
     EXPECT_EQ(moved.P[1].z, 7.0f);
 }
 
 TEST(Translations, NegativeMoveReversesAndBackAgainRestores) {
-    seedrandom(8);
+    Random random;
+    random.seedrandom(8);
     obj cross{};
-    initaxes(cross);
-    scene.move = -3;
-    EXPECT_EQ(after(moveforward, cross).center.z, cross.center.z - 3);
-    scene.move = 3;
-    const obj back = after(movebackward, after(moveforward, cross));
+    initaxes(cross, random);
+    EXPECT_EQ(after(moveforward, -3, cross).center.z, cross.center.z - 3);
+    const obj back = after(movebackward, 3, after(moveforward, 3, cross));
     EXPECT_EQ(back.center.z, cross.center.z);
     for (int i = 1; i <= 6; ++i) EXPECT_NEAR(back.P[i].z, cross.P[i].z, 1e-4);
 }

@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
-#include "display/graphics.h"
-#include "display/host.h"
-#include "pages/finalpage.h"
 #include "pages/borderA.h"
+#include "pages/finalpage.h"
 #include "pages/intropage.h"
 #include "tests/support/testhost.h"
 
@@ -22,20 +19,15 @@ struct Seen {
     int color;
 };
 
-// What the screen showed at its first key wait, and the texts as centred points.
-class PageWatch : public display::Observer {
-public:
+// The texts of a page as centred points.
+std::vector<Seen> textsOf(const display::Framebuffer& fb) {
     std::vector<Seen> texts;
-    std::vector<std::uint8_t> pixels;
-    void waitBegins(const display::Framebuffer& fb, display::Wait kind, long, display::Time) override {
-        if (kind != display::Wait::key || !pixels.empty()) return;
-        pixels = fb.pixels();
-        for (const display::TextRun& t : fb.texts()) {
-            texts.push_back({t.text, static_cast<long>(t.left + 4 * static_cast<long>(t.text.size())),
-                             static_cast<long>(t.top + 4), t.color});
-        }
+    for (const display::TextRun& t : fb.texts()) {
+        texts.push_back({t.text, static_cast<long>(t.left + 4 * static_cast<long>(t.text.size())),
+                         static_cast<long>(t.top + 4), t.color});
     }
-};
+    return texts;
+}
 
 struct Screen {
     bool ega;
@@ -47,26 +39,20 @@ TEST(TitlePage, TextsAtTheirRowsOnBothScreens) {
     const long rows[2][5] = {{95, 159, 177, 319, 368}, {69, 116, 129, 232, 268}};
     const int colors[5] = {11, 9, 9, 11, 12};
     for (int s = 0; s < 2; ++s) {
-        testing::startGraphics(kScreens[s].ega);
-        ASSERT_EQ(scene.maxy, kScreens[s].maxy);
-        PageWatch watch;
-        display::addObserver(&watch);
-        intropage();
-        ASSERT_EQ(watch.texts.size(), 5u);
-        EXPECT_EQ(watch.texts[0].text, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
-        EXPECT_EQ(watch.texts[1].text, "by");
-        EXPECT_EQ(watch.texts[2].text, "Quorvane Software");
-        EXPECT_EQ(watch.texts[4].text, "Press any key to begin");
+        Program p = testing::startedProgram(kScreens[s].ega);
+        ASSERT_EQ(p.scene.maxy, kScreens[s].maxy);
+        intropage(p.graphics, p.scene);
+        const std::vector<Seen> texts = textsOf(*p.screen());
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0].text, "THREE DIMENSIONAL GRAPHIC ANIMATION DEMO");
+        EXPECT_EQ(texts[1].text, "by");
+        EXPECT_EQ(texts[2].text, "Quorvane Software");
+        EXPECT_EQ(texts[4].text, "Press any key to begin");
         for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(watch.texts[i].centreX, 319) << i;
-            EXPECT_EQ(watch.texts[i].centreY, rows[s][i]) << "text " << i + 1 << " ega " << kScreens[s].ega;
-            EXPECT_EQ(watch.texts[i].color, colors[i]) << i;
+            EXPECT_EQ(texts[i].centreX, 319) << i;
+            EXPECT_EQ(texts[i].centreY, rows[s][i]) << "text " << i + 1 << " ega " << kScreens[s].ega;
+            EXPECT_EQ(texts[i].color, colors[i]) << i;
         }
-        // The page leaves an empty screen with default settings behind.
-        const display::Framebuffer& fb = *display::currentScreen();
-        for (std::uint8_t p : fb.pixels()) ASSERT_EQ(p, 0);
-        EXPECT_TRUE(fb.texts().empty());
-        display::clearObservers();
     }
 }
 
@@ -84,26 +70,24 @@ TEST(TitlePage, NoticeNamesTheObjectsInWords) {
         {29, "Twenty-nine objects in flight - any key brings them to rest"},
     };
     for (const Case& c : cases) {
-        testing::startGraphics();
-        scene.numobjects = static_cast<std::int16_t>(c.objects);
-        PageWatch watch;
-        display::addObserver(&watch);
-        intropage();
-        ASSERT_EQ(watch.texts.size(), 5u);
-        EXPECT_EQ(watch.texts[3].text, c.notice);
-        EXPECT_EQ(watch.texts[3].centreX, 319) << c.objects;
-        display::clearObservers();
+        Program p = testing::startedProgram();
+        p.scene.numobjects = static_cast<std::int16_t>(c.objects);
+        intropage(p.graphics, p.scene);
+        const std::vector<Seen> texts = textsOf(*p.screen());
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[3].text, c.notice);
+        EXPECT_EQ(texts[3].centreX, 319) << c.objects;
     }
 }
 
 TEST(Border, BandBetweenTwoOutlines) {
     for (const Screen& s : kScreens) {
-        testing::startGraphics(s.ega);
+        Program p = testing::startedProgram(s.ega);
         // Something inside the inner outline before the frame: it must survive.
-        putpixel(9, 9, 4);
-        putpixel(630, 200, 4);
-        borderA();
-        const display::Framebuffer& fb = *display::currentScreen();
+        p.graphics.putpixel(9, 9, 4);
+        p.graphics.putpixel(630, 200, 4);
+        borderA(p.graphics, p.scene);
+        const display::Framebuffer& fb = *p.screen();
         const int mx = 639, my = s.maxy;
         struct P {
             int x, y, color;
@@ -126,27 +110,26 @@ TEST(FinalPage, TextsAtTheirRowsOnBothScreens) {
                               {47, 81, 98, 115, 132, 149, 166, 183, 200, 217, 234, 268, 285, 302}};
     const int ruleRow[2] = {76, 64};
     for (int s = 0; s < 2; ++s) {
-        testing::startGraphics(kScreens[s].ega);
+        Program p = testing::startedProgram(kScreens[s].ega);
         // The last animation frame: nothing of it may survive.
-        setcolor(14);
-        line(0, 0, 639, kScreens[s].maxy);
-        PageWatch watch;
-        display::addObserver(&watch);
-        finalpage();
-        ASSERT_EQ(watch.texts.size(), 14u);
-        EXPECT_EQ(watch.texts[0].text, "MARKETING ANNOUNCEMENT");
+        p.graphics.setcolor(14);
+        p.graphics.line(0, 0, 639, kScreens[s].maxy);
+        finalpage(p.graphics, p.scene);
+        const std::vector<Seen> texts = textsOf(*p.screen());
+        const std::vector<std::uint8_t>& pixels = p.screen()->pixels();
+        ASSERT_EQ(texts.size(), 14u);
+        EXPECT_EQ(texts[0].text, "MARKETING ANNOUNCEMENT");
         for (int i = 0; i < 14; ++i) {
-            EXPECT_EQ(watch.texts[i].centreX, 319) << i;
-            EXPECT_EQ(watch.texts[i].centreY, rows[s][i]) << "text " << i << " ega " << kScreens[s].ega;
-            EXPECT_EQ(watch.texts[i].color, i == 0 ? 11 : i <= 10 ? 11 : 12) << i;
+            EXPECT_EQ(texts[i].centreX, 319) << i;
+            EXPECT_EQ(texts[i].centreY, rows[s][i]) << "text " << i << " ega " << kScreens[s].ega;
+            EXPECT_EQ(texts[i].color, i == 0 ? 11 : i <= 10 ? 11 : 12) << i;
         }
-        const auto at = [&](int x, int y) { return watch.pixels[static_cast<std::size_t>(y) * 640 + x]; };
+        const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 640 + x]; };
         for (int x = 269; x <= 369; ++x) EXPECT_EQ(at(x, ruleRow[s]), 9) << x;
         EXPECT_EQ(at(268, ruleRow[s]), 0);
         EXPECT_EQ(at(370, ruleRow[s]), 0);
         EXPECT_EQ(at(100, 100 * kScreens[s].maxy / 639), 0);  // the old line is gone
         EXPECT_EQ(at(1, 1), 1);
-        display::clearObservers();
     }
 }
 

@@ -2,30 +2,30 @@
 #include <gtest/gtest.h>
 
 #include "display/graphics.h"
-#include "display/host.h"
 #include "pages/setupgraphics.h"
-#include "tests/support/testhost.h"
 
 namespace demo3d {
 namespace {
 
+using namespace display;
+
 TEST(Startup, DetectsVgaOrEga) {
     for (bool ega : {false, true}) {
-        testing::freshHost(ega);
-        EXPECT_EQ(setgraph(), 1);
-        EXPECT_EQ(getmaxx(), 639);
-        EXPECT_EQ(getmaxy(), ega ? 349 : 479);
-        EXPECT_EQ(getgraphmode(), ega ? EGAHI : VGAHI);
+        Graphics g(true, ega);
+        EXPECT_EQ(setgraph(g), 1);
+        EXPECT_EQ(g.getmaxx(), 639);
+        EXPECT_EQ(g.getmaxy(), ega ? 349 : 479);
+        EXPECT_EQ(g.getgraphmode(), ega ? EGAHI : VGAHI);
     }
 }
 
-TEST(Startup, NoBackendMeansNoGraphics) {
-    // Whatever this build has, a window without a display cannot open.
-    testing::hostWithoutDisplay();
-    EXPECT_EQ(setgraph(), -1);
-    EXPECT_FALSE(display::startupFailure().empty());
-    EXPECT_THROW(setupgraphics(), ProgramEnd);
-    EXPECT_EQ(display::currentScreen(), nullptr);
+TEST(Startup, NoDisplayMeansNoGraphics) {
+    Graphics g(false, false);
+    EXPECT_EQ(setgraph(g), -1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(setupgraphics(g));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "This program requires EGA or VGA graphics\n");
+    EXPECT_EQ(g.screen(), nullptr);
 }
 
 }  // namespace

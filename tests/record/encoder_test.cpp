@@ -10,7 +10,7 @@
 #include "outputs/gif/delays.h"
 #include "outputs/gif/encoder.h"
 #include "display/framebuffer.h"
-#include "tests/record/gifread.h"
+#include "tests/support/gifread.h"
 
 namespace demo3d::display {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "outputs/gif/recorder.h"
-#include "tests/record/gifread.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
 
 namespace demo3d::display {
@@ -34,9 +34,9 @@ TEST(GifRecorder, PagesAreHeldAndFramesFollowTheClock) {
     std::string why;
     ASSERT_TRUE(rec.prepare(why)) << why;
 
-    rec.waitBegins(screenWith(1, 15), Wait::key, 1, milliseconds(0));
-    for (int k = 1; k <= 4; ++k) rec.waitBegins(screenWith(k + 1, 14), Wait::delay, k, milliseconds(25 * (k - 1)));
-    rec.waitBegins(screenWith(9, 11), Wait::key, 3, milliseconds(100));
+    rec.shown(screenWith(1, 15), Phase::title, 0, milliseconds(0));
+    for (int k = 1; k <= 4; ++k) rec.shown(screenWith(k + 1, 14), Phase::animation, k, milliseconds(25 * (k - 1)));
+    rec.shown(screenWith(9, 11), Phase::closing, 0, milliseconds(100));
     // Until it is finished, the file is in no folder at all.
     EXPECT_TRUE(dir.names().empty());
     rec.finish(milliseconds(100));
@@ -53,11 +53,11 @@ TEST(GifRecorder, OnARealClockPagesLastAsLongAsTheyWaited) {
     std::string why;
     ASSERT_TRUE(rec.prepare(why)) << why;
     const auto start = seconds(5000);  // a monotonic clock starts anywhere
-    rec.waitBegins(screenWith(1, 15), Wait::key, 1, start);
-    rec.waitBegins(screenWith(2, 14), Wait::delay, 1, start + milliseconds(2345));
-    rec.waitBegins(screenWith(3, 14), Wait::delay, 2, start + milliseconds(2372));
+    rec.shown(screenWith(1, 15), Phase::title, 0, start);
+    rec.shown(screenWith(2, 14), Phase::animation, 1, start + milliseconds(2345));
+    rec.shown(screenWith(3, 14), Phase::animation, 2, start + milliseconds(2372));
     // Left up for twenty minutes: more than one GIF frame can hold.
-    rec.waitBegins(screenWith(4, 11), Wait::key, 3, start + milliseconds(2400));
+    rec.shown(screenWith(4, 11), Phase::closing, 0, start + milliseconds(2400));
     rec.finish(start + milliseconds(2400) + seconds(1200));
     EXPECT_TRUE(rec.problems(false).empty());
     EXPECT_EQ(delaysOf(path), (std::vector<int>{235, 2, 3, 65535, 54465}));
@@ -80,7 +80,7 @@ TEST(GifRecorder, WithoutFinishTheTemporaryFileGoesWithIt) {
         GifRecorder rec(dir.file("cut.gif"), seconds(3));
         std::string why;
         ASSERT_TRUE(rec.prepare(why)) << why;
-        rec.waitBegins(screenWith(1, 15), Wait::key, 1, seconds(0));
+        rec.shown(screenWith(1, 15), Phase::title, 0, seconds(0));
         EXPECT_EQ(rec.problems(false).size(), 1u);
     }
     EXPECT_TRUE(dir.names().empty());

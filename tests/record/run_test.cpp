@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/png.h"
 
 namespace demo3d::testing {

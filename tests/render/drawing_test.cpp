@@ -18,25 +18,26 @@ namespace demo3d {
 namespace {
 
 TEST(Drawing, EraseTakesOffWhatTheLastDrawPut) {
-    scene = Scene{};
+    Scene scene{};
     testing::TestSurface screen;
-    initvars();
-    seedrandom(21);
+    initvars(scene, screen);
+    const View v = view(scene);
+    Random random;
+    random.seedrandom(21);
     obj o{};
-    initcube(o);
-    calcobject(o);
-    scene.rotate = 0.2f;
-    drawobject(o);
+    initcube(o, random);
+    calcobject(o, v);
+    drawobject(o, screen);
     for (int frame = 0; frame < 50; ++frame) {
-        moveforward(o);
-        rotatezpos(o);
-        rotateyneg(o);
-        calcobject(o);
-        eraseobject(o);
-        drawobject(o);
+        moveforward(o, scene.move);
+        rotatezpos(o, 0.2f);
+        rotateyneg(o, 0.2f);
+        calcobject(o, v);
+        eraseobject(o, screen);
+        drawobject(o, screen);
     }
-    calcobject(o);  // oldL now holds what is on the screen
-    eraseobject(o);
+    calcobject(o, v);  // oldL now holds what is on the screen
+    eraseobject(o, screen);
     EXPECT_EQ(screen.color, 0);
     // Every line ends up drawn over in black, the way it was drawn.
     std::map<std::tuple<Coord, Coord, Coord, Coord>, int> last;
@@ -55,14 +56,14 @@ TEST(Drawing, LinesInOrderInTheObjectsColour) {
     o.L[2].SP1 = {-5, 7};
     o.L[2].SP2 = {900, 8};
     o.oldL[1] = o.L[2];
-    drawobject(o);
+    drawobject(o, screen);
     ASSERT_EQ(screen.lines.size(), 2u);
     EXPECT_EQ(screen.lines[0].x1, 100);
     EXPECT_EQ(screen.lines[0].color, 14);
     EXPECT_EQ(screen.lines[1].x2, 900);
     EXPECT_EQ(screen.color, 14);  // left set
     o.numlines = 0;
-    eraseobject(o);  // no lines: only the colour is set
+    eraseobject(o, screen);  // no lines: only the colour is set
     EXPECT_EQ(screen.lines.size(), 2u);
     EXPECT_EQ(screen.color, 0);
 }

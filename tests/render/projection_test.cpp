@@ -1,27 +1,25 @@
-// Perspective projection: the worked examples, truncation, points behind and
-// in the viewer's plane, and the two-step line history.
+// Perspective projection: the worked examples, the view it projects by,
+// truncation, points behind and in the viewer's plane, and the two-step line
+// history.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "render/projection.h"
-#include "scene/state.h"
 
 namespace demo3d {
 namespace {
 
 class Projection : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scene.eye = {0, 0, 601};
-        scene.dvp = 400;
-        scene.halfy = 239;
-    }
-    static screenpoint project(point p) {
+    // The view of a 640x480 screen.
+    const View v{{0, 0, 601}, 400, 320, 239};
+
+    screenpoint project(point p) const {
         obj o{};
         o.numpoints = 1;
         o.P[1] = p;
-        calcobject(o);
+        calcobject(o, v);
         return o.SP[1];
     }
 };
@@ -43,6 +41,29 @@ TEST_F(Projection, ScreenPositions) {
         const screenpoint sp = project(c.p);
         EXPECT_EQ(sp.x, c.x) << c.p.x << "," << c.p.y << "," << c.p.z;
         EXPECT_EQ(sp.y, c.y) << c.p.x << "," << c.p.y << "," << c.p.z;
+    }
+}
+
+TEST(ProjectionView, EachPartOfTheViewCounts) {
+    // The point (100, 50, -399) by other views; eye.x and eye.y are not read.
+    struct Case {
+        View v;
+        Coord x, y;
+    };
+    const Case cases[] = {
+        {{{0, 0, 601}, 400, 320, 239}, 360, 219},
+        {{{0, 0, 601}, 400, 100, 50}, 140, 30},     // another centre
+        {{{0, 0, 601}, 800, 320, 239}, 400, 199},   // twice the scale
+        {{{0, 0, 1601}, 400, 320, 239}, 340, 229},  // twice the depth
+        {{{70, -30, 601}, 400, 320, 239}, 360, 219},
+    };
+    for (const Case& c : cases) {
+        obj o{};
+        o.numpoints = 1;
+        o.P[1] = {100, 50, -399};
+        calcobject(o, c.v);
+        EXPECT_EQ(o.SP[1].x, c.x) << c.v.eye.z << " " << c.v.dvp << " " << c.v.centerx;
+        EXPECT_EQ(o.SP[1].y, c.y) << c.v.eye.z << " " << c.v.dvp << " " << c.v.centery;
     }
 }
 
@@ -69,14 +90,14 @@ TEST_F(Projection, LinesTakeTheirEndsAndKeepTheOldOnes) {
     o.P[3] = {0, 0, -399};
     o.L[1] = {1, 2, {1, 2}, {3, 4}};
     o.L[2] = {2, 3, {5, 6}, {7, 8}};
-    calcobject(o);
+    calcobject(o, v);
     const obj once = o;
     EXPECT_EQ(once.oldL[1].SP1.x, 1);
     EXPECT_EQ(once.oldL[2].SP2.y, 8);
     EXPECT_EQ(once.L[1].SP1.x, 360);
     EXPECT_EQ(once.L[1].SP2.x, 280);
     EXPECT_EQ(once.L[2].SP1.y, once.L[1].SP2.y);  // a shared point, the same end
-    calcobject(o);
+    calcobject(o, v);
     const obj& twice = o;
     for (int k = 1; k <= 2; ++k) {
         EXPECT_EQ(twice.oldL[k].SP1.x, twice.L[k].SP1.x);
@@ -90,7 +111,7 @@ TEST_F(Projection, NoLinesLeavesLinesAlone) {
     o.P[1] = {100, 50, -399};
     o.L[1].SP1 = {9, 9};
     o.oldL[1].SP1 = {7, 7};
-    calcobject(o);
+    calcobject(o, v);
     const obj& p = o;
     EXPECT_EQ(p.L[1].SP1.x, 9);
     EXPECT_EQ(p.oldL[1].SP1.x, 7);

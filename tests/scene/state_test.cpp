@@ -1,5 +1,5 @@
-// The scene state: its start values on both screens, and a reset that makes
-// everything zero again.
+// The scene state: its start values on both screens, the view the projection
+// is given, and a reset that makes everything zero again.
 #include <gtest/gtest.h>
 
 #include "scene/state.h"
@@ -14,9 +14,9 @@ TEST(SceneState, StartValuesFollowTheScreen) {
         int maxy, halfy;
     };
     for (const Case& c : {Case{480, 479, 239}, Case{350, 349, 174}}) {
-        scene = Scene{};
+        Scene scene{};
         testing::TestSurface screen(640, c.height);
-        initvars();
+        initvars(scene, screen);
         EXPECT_EQ(scene.run, 1);
         EXPECT_EQ(scene.numobjects, 19);
         EXPECT_EQ(scene.eye.z, 601.0f);
@@ -29,12 +29,20 @@ TEST(SceneState, StartValuesFollowTheScreen) {
         EXPECT_EQ(scene.rotate, 0.0f);
         EXPECT_EQ(scene.object[1].numpoints, 0);
         EXPECT_EQ(scene.star[200].moved, 0);
+
+        // The projection's centre is column 320, not half the last column.
+        const View v = view(scene);
+        EXPECT_EQ(v.eye.z, 601.0f);
+        EXPECT_EQ(v.dvp, 400.0f);
+        EXPECT_EQ(v.centerx, 320);
+        EXPECT_EQ(v.centery, c.halfy);
     }
 }
 
 TEST(SceneState, OneAssignmentResetsEverything) {
+    Scene scene{};
     testing::TestSurface screen;
-    initvars();
+    initvars(scene, screen);
     scene.object[kObjectSlots].color = 5;
     scene.star[kStars].x = 3;
     scene.rotate1[1] = 14;

@@ -111,6 +111,7 @@ std::optional<int> Child::waitExit(milliseconds limit) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             status_ = decode(status);
+            diedOf_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             return status_;
         }
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;

@@ -1,6 +1,7 @@
 // Running the program (or any tool) as a child process, as a user would:
 // its own environment, standard input from a file, what it says kept, and
-// never waited for longer than a limit.
+// never waited for longer than a limit. A crash it is asked for leaves no core
+// file.
 #pragma once
 
 #include <sys/types.h>
@@ -35,7 +36,6 @@ struct ChildSetup {
     // starts at its default and unblocked, whatever the test runner had.
     std::vector<int> ignore;
     uid_t user = 0;                   // run as this user when the test is root; 0 as we are
-    // It never dumps core.
 };
 
 class Child {
@@ -50,6 +50,8 @@ public:
     void signal(int sig);
     // The exit status (128 + the signal for a signal death), or nothing after `limit`.
     std::optional<int> waitExit(milliseconds limit);
+    // Once it has ended: the signal it died of, as a parent sees it (0 for an exit).
+    int diedOf() const { return diedOf_; }
     std::string out() const;
     std::string err() const;
 
@@ -57,6 +59,7 @@ private:
     TempDir said_{"child"};  // stdout and stderr, beside whatever the test looks at
     pid_t pid_ = -1;
     std::optional<int> status_;
+    int diedOf_ = 0;
 };
 
 struct ProgramOutput {

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 
-#include "scene/random.h"
-
 namespace demo3d::testing {
 
-bool findRandomState(int n, int first, const std::function<bool()>& wanted) {
+bool findRandomState(Random& random, int n, int first, const std::function<bool(Random&)>& wanted) {
     const std::uint32_t mul = 22695477u;
     std::uint32_t inverse = mul;  // Newton's iteration doubles the correct low bits
     for (int i = 0; i < 5; ++i) inverse *= 2u - mul * inverse;
@@ -18,10 +16,10 @@ bool findRandomState(int n, int first, const std::function<bool()>& wanted) {
             for (std::uint32_t low = 0; low < 65536; ++low) {
                 const std::uint32_t after = (high << 31) | (r << 16) | low;
                 const std::uint32_t before = (after - 1u) * inverse;
-                setrandomstate(before);
-                if (random(n) != first) continue;
-                if (wanted()) {
-                    setrandomstate(before);
+                Random trial(before);
+                if (trial.random(n) != first) continue;
+                if (wanted(trial)) {
+                    random.setstate(before);
                     return true;
                 }
             }

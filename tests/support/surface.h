@@ -1,6 +1,5 @@
 // A surface for the routines alone: it keeps every pixel put and every line
 // drawn, in the colour they were drawn in, clipped to its size like a screen.
-// While it lives, the routines draw on it.
 #pragma once
 
 #include <map>
@@ -18,8 +17,7 @@ public:
         int color;
     };
 
-    explicit TestSurface(int width = 640, int height = 480) : width_(width), height_(height) { drawon(this); }
-    ~TestSurface() override { drawon(nullptr); }
+    explicit TestSurface(int width = 640, int height = 480) : width_(width), height_(height) {}
 
     void setcolor(int c) override { color = c; }
     void line(Coord x1, Coord y1, Coord x2, Coord y2) override { lines.push_back({x1, y1, x2, y2, color}); }

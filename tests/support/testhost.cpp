@@ -1,8 +1,6 @@
 #include "tests/support/testhost.h"
 
-#include <cstdlib>
-
-#include "scene/state.h"
+#include "display/backends/headless/headless.h"
 #include "pages/setupgraphics.h"
 
 namespace demo3d::testing {
@@ -23,36 +21,22 @@ void ScriptedBackend::poll(display::KeyQueue& keys) {
     }
 }
 
-void resetProgram(const display::HostSettings& settings) {
-    scene = Scene{};
-    display::resetHost();
-    display::configureHost(settings);
+ScriptedRun::ScriptedRun(const RunSettings& settings, bool ega, std::vector<display::Observer*> observers, bool fps)
+    : program(settings, true, ega), host(backend, fps, std::move(observers)) {}
+
+display::Ending runHeadless(const RunSettings& settings, std::vector<display::Observer*> observers, bool ega,
+                            bool fps) {
+    display::HeadlessBackend backend;
+    Program program(settings, true, ega);
+    display::Host host(backend, fps, std::move(observers));
+    return host.run(program);
 }
 
-ScriptedBackend* freshHost(bool ega) {
-    display::HostSettings settings;
-    settings.backend = "headless";
-    settings.ega = ega;
-    resetProgram(settings);
-    auto backend = std::make_unique<ScriptedBackend>();
-    ScriptedBackend* raw = backend.get();
-    display::useBackend(std::move(backend));
-    return raw;
-}
-
-void hostWithoutDisplay() {
-    display::HostSettings settings;
-    settings.backend = "window";
-    resetProgram(settings);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-}
-
-ScriptedBackend* startGraphics(bool ega) {
-    ScriptedBackend* backend = freshHost(ega);
-    setupgraphics();
-    initvars();
-    return backend;
+Program startedProgram(bool ega) {
+    Program program(RunSettings{}, true, ega);
+    setupgraphics(program.graphics);
+    initvars(program.scene, program.graphics);
+    return program;
 }
 
 }  // namespace demo3d::testing

@@ -32,7 +32,7 @@ Dotted paintAndDecode(const Framebuffer& fb, int cols, int rows) {
     d.lit.assign(static_cast<std::size_t>(d.dotsW) * d.dotsH, false);
     d.color.assign(static_cast<std::size_t>(d.layout.width) * d.layout.height, -1);
     std::string out;
-    makeBraillePainter(ColorDepth::ansi16)->paint(fb, TermSize{cols, rows}, out);
+    makeBraillePainter(ColorDepth::ansi16)->paint(fb, TermSize{cols, rows}, out, !fb.texts().empty());
     MiniTerm t(cols, rows);
     t.run(out);
     for (int r = 0; r < rows; ++r)

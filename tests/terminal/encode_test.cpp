@@ -13,6 +13,7 @@
 
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
+#include "tests/support/slowterminal.h"
 #include "tests/terminal/miniterm.h"
 
 namespace demo3d::display::term {
@@ -132,6 +133,120 @@ TEST(EncoderFrames, EveryWayOfMovingLeavesTheScreenRight) {
     }
 }
 
+// Frames of lines and stars in random places, the same for the same `seed`.
+Framebuffer randomFrame(unsigned& seed) {
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    Framebuffer fb(640, 480);
+    for (int i = 0; i < 12; ++i) {
+        const Coord x = static_cast<Coord>(next() % 640), y = static_cast<Coord>(next() % 480);
+        drawLine(fb, x, y, static_cast<Coord>(x + next() % 200 - 100), static_cast<Coord>(y + next() % 200 - 100),
+                 static_cast<std::uint8_t>(1 + next() % 15));
+    }
+    for (int i = 0; i < 100; ++i)
+        fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % 480),
+               static_cast<std::uint8_t>(1 + next() % 15));
+    return fb;
+}
+
+// A page's frame and rule, and a text, as the pages draw them.
+Framebuffer framedPage() {
+    Framebuffer fb(640, 480);
+    constexpr int kGap = 8;
+    for (Coord y = 0; y < 480; ++y)
+        for (Coord x = 0; x < 640; ++x) {
+            const int d = std::min({x, y, 639 - x, 479 - y});
+            if (d <= kGap) fb.set(x, y, d == 0 || d == kGap ? 15 : 1);
+        }
+    drawLine(fb, 270, 150, 370, 150, 9);
+    drawText(fb, 232, 100, "MARKETING ANNOUNCEMENT", 11);
+    return fb;
+}
+
+class Pieces : public ::testing::TestWithParam<std::size_t> {};
+
+// A slow line: one piece of at most the budget a frame, the newest frame each
+// time; once the frames stop, the pieces bring the terminal to the last one.
+TEST_P(Pieces, FitTheirBudgetAndCatchUpWithTheNewestScreen) {
+    const std::size_t budget = GetParam();
+    const Layout layout = fitPicture(160, 50, 2.0);
+    CellEncoder encoder(ColorDepth::indexed256);
+    MiniTerm term(160, 50);
+    CellGrid grid;
+    unsigned seed = 11;
+    bool cut = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        grid.build(randomFrame(seed), layout, Dots::braille);
+        std::string out;
+        cut = !encoder.encode(grid, out, budget) || cut;
+        EXPECT_LE(out.size(), budget);
+        term.run(out);
+    }
+    EXPECT_TRUE(cut) << "every frame fitted: the budget was never put to the test";
+    for (int piece = 0;; ++piece) {
+        ASSERT_LT(piece, 1000) << "never caught up";
+        std::string out;
+        const bool done = encoder.encode(grid, out, budget);
+        EXPECT_LE(out.size(), budget);
+        term.run(out);
+        if (done) break;
+    }
+    expectShows(term, grid);
+    std::string none;
+    EXPECT_TRUE(encoder.encode(grid, none, budget));
+    EXPECT_EQ(none, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, Pieces, ::testing::Values(40, 256, 2000),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+TEST(Pieces, AScreenThatNeverStopsChangingIsReachedEverywhere) {
+    // Every cell changes at every screen and a piece holds a fifth of them:
+    // still no part of the screen waits for ever.
+    const Layout layout{80, 24, 0, 0, 80, 24};
+    Framebuffer a(640, 480), b(640, 480);
+    for (Coord y = 0; y < 480; ++y)
+        for (Coord x = 0; x < 640; ++x) a.set(x, y, 9), b.set(x, y, 10);
+    CellGrid grid;
+    grid.build(a, layout);
+    std::string whole;
+    CellEncoder(ColorDepth::indexed256).encode(grid, whole);
+    CellEncoder encoder(ColorDepth::indexed256);
+    MiniTerm term(80, 24);
+    for (int frame = 0; frame < 8; ++frame) {
+        grid.build(frame % 2 ? b : a, layout);
+        std::string out;
+        EXPECT_FALSE(encoder.encode(grid, out, whole.size() / 5));
+        term.run(out);
+    }
+    for (int i = 0; i < 80 * 24; ++i) EXPECT_NE(term.ch[i], U'.') << "cell " << i % 80 << "," << i / 80 << " never sent";
+}
+
+TEST(Pieces, ASteadyScreenInPiecesCostsAboutWhatItCostsWhole) {
+    // A page after the animation, sent piece by piece: each piece goes on in
+    // the shortest order, not in reading order (which changes colour at
+    // every frame edge and text on every row).
+    unsigned seed = 5;
+    const Framebuffer before = randomFrame(seed), page = framedPage();
+    const Layout layout = fitPicture(160, 50, 2.0);
+    auto cost = [&](std::size_t budget) {
+        CellEncoder encoder(ColorDepth::indexed256);
+        CellGrid grid;
+        std::string out;
+        grid.build(before, layout, Dots::braille);
+        encoder.encode(grid, out);
+        grid.build(page, layout, Dots::braille, Glyphs::unicode, true);
+        std::size_t total = 0;
+        for (bool done = false; !done;) {
+            out.clear();
+            done = encoder.encode(grid, out, budget);
+            total += out.size();
+        }
+        return total;
+    };
+    const std::size_t whole = cost(CellEncoder::kNoBudget);
+    for (const std::size_t budget : {125u, 1000u}) EXPECT_LE(cost(budget), whole + whole / 10) << budget;
+}
+
 TEST_F(Encoder, ResizeSendsTheWholeScreen) {
     send();
     layout = fitPicture(100, 30, 2.0);
@@ -147,20 +262,76 @@ TEST(ColorDepth, FromTheEnvironment) {
     EXPECT_EQ(colorDepthFor(nullptr, "xterm-256color"), ColorDepth::indexed256);
     EXPECT_EQ(colorDepthFor("", "screen"), ColorDepth::ansi16);
     EXPECT_EQ(colorDepthFor(nullptr, nullptr), ColorDepth::ansi16);
+    EXPECT_EQ(colorDepthFor(nullptr, "linux"), ColorDepth::console);
+    EXPECT_EQ(colorDepthFor("", "linux-16color"), ColorDepth::console);
+    EXPECT_EQ(colorDepthFor("truecolor", "linux"), ColorDepth::truecolor);
 }
 
-TEST(ColorDepth, SixteenColoursUseTheAnsiOrder) {
-    Framebuffer fb(2, 2);
-    fb.set(0, 0, 1), fb.set(0, 1, 1);    // blue: ANSI 34
-    fb.set(1, 0, 12), fb.set(1, 1, 12);  // light red: ANSI 91
-    CellGrid g;
-    g.build(fb, Layout{1, 1, 0, 0, 1, 1});
-    std::string out;
-    CellEncoder(ColorDepth::ansi16).encode(g, out);
-    // Two lit colours, no black: one is the background.
-    EXPECT_TRUE(out.find("34") != std::string::npos || out.find("44") != std::string::npos) << out;
-    EXPECT_TRUE(out.find("91") != std::string::npos || out.find("101") != std::string::npos) << out;
+TEST(ColorDepth, TheConsoleShowsEachColourWhateverCameBefore) {
+    // Bars of every lit colour, bright and dark in turn, then the other way:
+    // on the console a bright colour is bold, which stays on until turned off.
+    const std::vector<int> orders[] = {{12, 4, 9, 1, 15, 7, 14, 6, 10, 2, 11, 3, 13, 5, 8},
+                                       {4, 12, 1, 9, 7, 15, 6, 14, 2, 10, 3, 11, 5, 13, 8}};
+    const Layout layout{15, 1, 0, 0, 15, 1};
+    CellEncoder encoder(ColorDepth::console, Charset::utf8);
+    MiniTerm term(15, 1);
+    term.console = true;
+    for (const std::vector<int>& order : orders) {
+        Framebuffer fb(600, 8);
+        for (Coord y = 0; y < 8; ++y)
+            for (Coord x = 0; x < 600; ++x) fb.set(x, y, static_cast<std::uint8_t>(order[static_cast<std::size_t>(x / 40)]));
+        CellGrid grid;
+        grid.build(fb, layout, Dots::braille, Glyphs::console);
+        std::string out;
+        encoder.encode(grid, out);
+        term.run(out);
+        for (int c = 0; c < 15; ++c) EXPECT_EQ(colorOfAnsi(term.fg[c]), order[c]) << "bar " << c << " in " << out;
+    }
 }
+
+struct CharsetCase {
+    const char* name;
+    Glyphs glyphs;
+    char32_t topLeft, bottomRight;
+    const char* rule;  // UTF-8
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
+
+class Ascii : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(Ascii, SevenBitsWithLinesOnlyFromTheDecSet) {
+    const CharsetCase& c = GetParam();
+    const Layout layout = fitPicture(80, 24, 2.0);
+    CellEncoder encoder(ColorDepth::indexed256, Charset::ascii);
+    testing::ScreenModel screen(80, 24);
+    std::string replies, all;
+    CellGrid grid;
+    auto send = [&](const Framebuffer& fb, bool page) {
+        grid.build(fb, layout, Dots::braille, c.glyphs, page);
+        std::string out;
+        encoder.encode(grid, out);
+        screen.feed(out, replies);
+        all += out;
+    };
+    send(framedPage(), true);
+    EXPECT_EQ(screen.at(layout.left, layout.top), c.topLeft);
+    EXPECT_EQ(screen.at(layout.left + layout.width - 1, layout.top + layout.height - 1), c.bottomRight);
+    EXPECT_TRUE(screen.shows("MARKETING ANNOUNCEMENT")) << screen.text();
+    EXPECT_TRUE(screen.shows(c.rule)) << screen.text();
+    // The animation after the page: ASCII characters again, not line pieces.
+    unsigned seed = 3;
+    for (int frame = 0; frame < 5; ++frame) send(randomFrame(seed), false);
+    EXPECT_FALSE(screen.anyIn(0x80, 0x10FFFF)) << screen.text();
+    for (const char ch : all) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "in a locale without UTF-8";
+    EXPECT_EQ(all.find("\x1b(0") != std::string::npos, c.glyphs == Glyphs::lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, Ascii,
+                         ::testing::Values(CharsetCase{"DecLines", Glyphs::lines, U'\u250C', U'\u2518',
+                                                       "\u2500\u2500\u2500\u2500"},
+                                           CharsetCase{"AsciiAlone", Glyphs::ascii, U'+', U'+', "----"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Probe, ReadsTheReplies) {
     struct Case {
@@ -251,112 +422,6 @@ TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
             EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
         }
     }
-}
-
-// Just enough of a sixel decoder to see what a terminal would show.
-struct SixelImage {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> rgb;
-    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * w + x]; }
-};
-
-SixelImage decodeSixel(const std::string& out) {
-    SixelImage img;
-    const std::size_t q = out.find('q', out.find("\x1bP"));
-    const std::size_t end = out.find("\x1b\\", q);
-    std::size_t i = q + 1;
-    auto number = [&] {
-        int n = 0;
-        while (i < end && std::isdigit(static_cast<unsigned char>(out[i]))) n = n * 10 + (out[i++] - '0');
-        return n;
-    };
-    std::map<int, std::uint32_t> palette;
-    int colour = 0, x = 0, band = 0;
-    while (i < end) {
-        const char c = out[i];
-        if (c == '"') {  // raster attributes: aspect, aspect, width, height
-            ++i;
-            std::vector<int> v;
-            while (i < end && (std::isdigit(static_cast<unsigned char>(out[i])) || out[i] == ';')) {
-                if (out[i] == ';') ++i;
-                v.push_back(number());
-            }
-            if (v.size() == 4) {
-                img.w = v[2];
-                img.h = v[3];
-                img.rgb.assign(static_cast<std::size_t>(img.w) * img.h, 0);
-            }
-        } else if (c == '#') {
-            ++i;
-            colour = number();
-            if (i < end && out[i] == ';') {
-                ++i;
-                number();  // colour system: 2, RGB in percent
-                std::uint32_t v = 0;
-                for (int k = 0; k < 3; ++k) {
-                    ++i;
-                    v = (v << 8) | static_cast<std::uint32_t>((number() * 255 + 50) / 100);
-                }
-                palette[colour] = v;
-            }
-        } else if (c == '$' || c == '-') {
-            x = 0;
-            band += c == '-';
-            ++i;
-        } else {
-            int repeat = 1;
-            if (c == '!') {
-                ++i;
-                repeat = number();
-            }
-            const int bits = out[i++] - 63;
-            for (int r = 0; r < repeat; ++r, ++x)
-                for (int b = 0; b < 6; ++b) {
-                    const int y = band * 6 + b;
-                    if ((bits >> b & 1) && x < img.w && y < img.h) img.rgb[static_cast<std::size_t>(y) * img.w + x] = palette[colour];
-                }
-        }
-    }
-    return img;
-}
-
-bool near(std::uint32_t a, std::uint32_t b) {
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 12) return false;
-    }
-    return true;
-}
-
-TEST(Sixel, LonePixelsKeepTheirColours) {
-    // 80x24 cells of 10x20 pixels: the picture fits at 640x480, one to one.
-    Framebuffer fb(640, 480);
-    for (int c = 1; c < 16; ++c) fb.set(40 * c, 50, static_cast<std::uint8_t>(c));  // stars
-    drawLine(fb, 0, 100, 639, 100, 15);
-    auto painter = makeSixelPainter(ColorDepth::indexed256);
-    if (!painter) GTEST_SKIP() << "this build has no sixel pictures";
-    std::string out;
-    painter->paint(fb, TermSize{80, 24, 10, 20}, out);
-    const SixelImage img = decodeSixel(out);
-    ASSERT_EQ(img.w, 640);
-    ASSERT_EQ(img.h, 480);
-    for (int c = 1; c < 16; ++c) EXPECT_TRUE(near(img.at(40 * c, 50), kPalette[c])) << "colour " << c << ": " << std::hex << img.at(40 * c, 50);
-    EXPECT_TRUE(near(img.at(320, 100), 0xFFFFFF));
-    EXPECT_EQ(img.at(320, 300), 0u);
-}
-
-TEST(Sixel, PainterSendsOneImageAndTheTexts) {
-    Framebuffer fb(640, 480);
-    drawLine(fb, 0, 0, 639, 479, 15);
-    drawText(fb, 300, 100, "hello", 12);
-    auto painter = makeSixelPainter(ColorDepth::indexed256);
-    if (!painter) GTEST_SKIP() << "this build has no sixel pictures";
-    std::string out;
-    painter->paint(fb, TermSize{80, 24, 10, 20}, out);
-    const std::size_t dcs = out.find("\x1bP");
-    ASSERT_NE(dcs, std::string::npos);
-    EXPECT_NE(out.find('q', dcs), std::string::npos);
-    EXPECT_NE(out.find("\x1b\\", dcs), std::string::npos);
-    EXPECT_NE(out.find("hello"), std::string::npos);
 }
 
 }  // namespace

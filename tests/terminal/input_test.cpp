@@ -82,6 +82,30 @@ TEST(Decoder, RepliesInPiecesAcrossTimeoutsAreNoKeys) {
     EXPECT_EQ(keys, std::vector<int>{'x'});
 }
 
+TEST(Decoder, CountsTheDeviceAttributesReplies) {
+    // Each says the terminal has taken what came before our request; the
+    // other replies and the keys around them say nothing of that.
+    const struct {
+        std::vector<std::string> chunks;
+        long replies;
+        std::vector<int> keys;
+    } cases[] = {
+        {{"\x1b[?62;22c"}, 1, {}},
+        {{"a\x1b[?64;1;2;6;22cb\x1b[?6c"}, 2, {'a', 'b'}},
+        {{"\x1b[?6", "2;2", "2c"}, 1, {}},
+        {{"\x1b[>1;10;0c\x1b_Gi=31;OK\x1b\\"}, 0, {}},
+        {{"\x1b[1;5R\x1b[c"}, 0, {kF1 + 2, kUnknownSequence}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        std::vector<int> keys;
+        for (const std::string& chunk : c.chunks)
+            d.feed(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(), keys);
+        EXPECT_EQ(d.replies(), c.replies) << c.chunks[0];
+        EXPECT_EQ(keys, c.keys) << c.chunks[0];
+    }
+}
+
 TEST(Decoder, RunawaySequenceEndsAsOneKey) {
     const std::string longOne = "\x1b[" + std::string(200, '1') + "~a";
     EXPECT_EQ(decode({longOne}), (std::vector<int>{kUnknownSequence, 'a'}));

@@ -12,11 +12,14 @@ namespace demo3d::display::term {
 
 // A tiny terminal that understands what the encoder sends: CUP, CUU, CUD,
 // CUF, CUB, CHA, VPA, IND, RI, CR, BS, SGR and UTF-8 text, without autowrap. Enough to check the output's meaning.
+// As the Linux console (`console`), bold makes the foreground bright and
+// stays on until turned off, and there are no bright backgrounds.
 struct MiniTerm {
     int cols, rows;
     std::vector<char32_t> ch;
     std::vector<int> fg, bg;
     int x = 0, y = 0, curFg = -1, curBg = -1;
+    bool console = false, bold = false;
     MiniTerm(int c, int r) : cols(c), rows(r), ch(c * r, U'.'), fg(c * r, -1), bg(c * r, -1) {}
 
     void run(const std::string& s) {
@@ -52,6 +55,15 @@ struct MiniTerm {
                     x = std::min(std::max(p[0], 1), cols) - 1;
                 } else if (f == 'd') {
                     y = std::min(std::max(p[0], 1), rows) - 1;
+                } else if (f == 'm' && console) {
+                    for (const int code : p) {
+                        if (code == 0) curFg = curBg = -1, bold = false;
+                        else if (code == 1) bold = true;
+                        else if (code == 22) bold = false;
+                        else if (code >= 30 && code <= 37) curFg = code;
+                        else if (code >= 40 && code <= 47) curBg = code;
+                        else ADD_FAILURE() << "no such colour code on the console: " << code;
+                    }
                 } else if (f == 'm') {
                     for (std::size_t k = 0; k < p.size(); ++k) {
                         if (p[k] == 0) curFg = curBg = -1;
@@ -81,7 +93,7 @@ struct MiniTerm {
                 n = 3;
             }
             ch[y * cols + x] = c;
-            fg[y * cols + x] = curFg;
+            fg[y * cols + x] = console && bold && curFg >= 30 ? curFg + 60 : curFg;
             bg[y * cols + x] = curBg;
             if (x < cols - 1) ++x;
             i += n;

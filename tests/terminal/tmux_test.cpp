@@ -15,10 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/png.h"
+#include "tests/support/slowterminal.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -52,21 +53,26 @@ const char kClosing[] = "MARKETING ANNOUNCEMENT";
 
 // One tmux server of our own, its socket in the test's folder (so nothing is
 // left behind), one pane with an interactive shell, in which a script runs the
-// program (with `args` added) and notes what the test checks.
+// program (with `args` added, and `env`, NAME=value words, in its environment)
+// and notes what the test checks.
 class Pane {
 public:
-    explicit Pane(int cols = 160, int rows = 50, const std::string& args = "") {
+    explicit Pane(int cols = 160, int rows = 50, const std::string& args = "", const std::string& env = "") {
         dir_ = temp_.path();
         tmux_ = "env -u TMUX tmux -S " + quote((dir_ / "tmux.sock").string()) + " -f /dev/null";
         std::ofstream(dir_ / "run.sh")
             << "ulimit -c 0\n"
+            // The program dies of its Ctrl-C; without a trap this script would die of it too.
+            << "trap : INT\n"
             << "cd " << quote(dir_.string()) << "\n"
             << "stty -g > " << quote((dir_ / "before").string()) << "\n"
-            << "sh -c 'echo $$ > \"$1\"; exec \"$2\" --backend terminal --seed 4660 " << args << "' _ "
+            << "sh -c 'echo $$ > \"$1\"; exec env " << env << " \"$2\" --backend terminal --seed 4660 " << args << "' _ "
             << quote((dir_ / "pid").string()) << " " << quote(demo3d::testing::programPath()) << "\n"
             << "echo $? > " << quote((dir_ / "status.tmp").string()) << "\n"
             << "stty -g > " << quote((dir_ / "after").string()) << "\n"
             << "mv " << quote((dir_ / "status.tmp").string()) << " " << quote((dir_ / "status").string()) << "\n";
+        cols_ = cols;
+        rows_ = rows;
         int st = 0;
         shell(tmux_ + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s demo " +
                   quote("env -u COLORTERM PS1='$ ' bash --norc --noprofile -i"),
@@ -86,6 +92,15 @@ public:
         shell(tmux_ + " resize-window -t demo -x " + std::to_string(cols) + " -y " + std::to_string(rows));
     }
     std::string screen() { return shell(tmux_ + " capture-pane -p -t demo"); }
+    // The pane as its cells show, line characters included (a capture with
+    // its escape sequences, drawn again).
+    demo3d::testing::ScreenModel model() {
+        std::string captured = shell(tmux_ + " capture-pane -p -e -t demo"), lines, ignored;
+        for (const char c : captured) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        demo3d::testing::ScreenModel m(cols_, rows_);
+        m.feed(lines, ignored);
+        return m;
+    }
     bool shows(const std::string& text) {
         return screen().find(text) != std::string::npos;
     }
@@ -127,6 +142,7 @@ private:
     demo3d::testing::TempDir temp_{"tmux"};
     fs::path dir_;
     std::string tmux_;
+    int cols_ = 0, rows_ = 0;
     bool started_ = false;
 };
 
@@ -318,6 +334,67 @@ TEST_P(Tmux, KeysLeftWhenItEndsAreNotTheShells) {
     ASSERT_TRUE(pane.waitFor("done"));
     EXPECT_FALSE(pane.shows("qqqq")) << pane.screen();
 }
+
+// The run in a pane whose program sees another locale or terminal name.
+struct KindCase {
+    const char* name;
+    const char* env;
+    char32_t topLeft;  // of a page's frame, 0: the program does not draw
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class TmuxKinds : public ::testing::TestWithParam<KindCase> {
+protected:
+    void SetUp() override {
+        if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(pane.started());
+        pane.start();
+    }
+    Pane pane{160, 50, "", GetParam().env};
+};
+
+// Every character of the pane is ASCII, or a line where `lines` allows them.
+void expectOnly(Pane& pane, bool lines) {
+    const demo3d::testing::ScreenModel m = pane.model();
+    for (int r = 0; r < m.rows(); ++r)
+        for (int c = 0; c < m.cols(); ++c) {
+            const char32_t ch = m.at(c, r);
+            EXPECT_TRUE(ch < 0x80 || (lines && ch >= U'\u2500' && ch <= U'\u257F'))
+                << "U+" << std::hex << static_cast<unsigned>(ch) << " at " << std::dec << c << "," << r;
+        }
+}
+
+TEST_P(TmuxKinds, DrawsWithWhatItHasOrSaysWhyNot) {
+    const KindCase& c = GetParam();
+    if (c.topLeft == 0) {
+        EXPECT_EQ(pane.status(), 1);
+        EXPECT_TRUE(pane.shows("This program requires EGA or VGA graphics")) << pane.screen();
+        EXPECT_TRUE(pane.shows("the terminal cannot move its cursor")) << pane.screen();
+        EXPECT_FALSE(pane.shows("\x1b")) << pane.screen();
+        expectGivenBack(pane);
+        return;
+    }
+    ASSERT_TRUE(pane.waitFor(kTitle)) << pane.screen();
+    EXPECT_EQ(pane.model().at(13, 0), c.topLeft) << pane.screen();
+    expectOnly(pane, true);
+    pane.keys("a");
+    ASSERT_TRUE(pane.animates());
+    expectOnly(pane, false);
+    pane.keys("b");
+    ASSERT_TRUE(pane.waitFor(kClosing)) << pane.screen();
+    EXPECT_TRUE(pane.shows("obtained by sending $12.95 to"));
+    expectOnly(pane, true);
+    pane.keys("c");
+    EXPECT_EQ(pane.status(), 0);
+    expectGivenBack(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, TmuxKinds,
+                         ::testing::Values(KindCase{"CLocale", "LANG=C LC_ALL=C", U'\u250C'},
+                                           KindCase{"LinuxConsole", "TERM=linux", U'\u2554'},
+                                           KindCase{"Dumb", "TERM=dumb", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TmuxServer, LeavesNoSocketBehind) {
     if (!demo3d::testing::installed("tmux")) GTEST_SKIP() << "tmux is not installed";

@@ -1,6 +1,8 @@
 // The changed rectangles of a frame and the scaler that draws them, without a
 // display: what is found covers every change and nothing twice, and a part
 // drawn alone gives exactly what drawing the whole picture again would.
+#include "display/backends/window/damage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/window/damage.h"
 #include "display/backends/window/layout.h"
 #include "display/backends/window/scaler.h"
 
@@ -33,7 +34,8 @@ void expectCovers(const Screen& a, const Screen& b, int w, int h, const std::vec
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const Rect& r = rects[i];
         EXPECT_TRUE(r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h) << show(r);
-        for (std::size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(overlap(r, rects[j])) << show(r) << " " << show(rects[j]);
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(overlap(r, rects[j])) << show(r) << " " << show(rects[j]);
     }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -49,7 +51,8 @@ void expectCovers(const Screen& a, const Screen& b, int w, int h, const std::vec
 Screen changed(const Screen& s, int w, int h, std::mt19937& rng, int dots) {
     Screen t = s;
     std::uniform_int_distribution<int> px(0, w - 1), py(0, h - 1), colour(0, 15);
-    for (int i = 0; i < dots; ++i) t[static_cast<std::size_t>(py(rng)) * w + px(rng)] = static_cast<std::uint8_t>(colour(rng));
+    for (int i = 0; i < dots; ++i)
+        t[static_cast<std::size_t>(py(rng)) * w + px(rng)] = static_cast<std::uint8_t>(colour(rng));
     // A vertical line, which runs repeat row after row.
     const int x = px(rng), y = py(rng);
     for (int k = 0; k < 30 && y + k < h; ++k) t[static_cast<std::size_t>(y + k) * w + x] ^= 1;
@@ -74,7 +77,9 @@ TEST(WindowDamage, RunsCoverEveryChangedPixelOnceAndNoMore) {
         // the equal pixels inside it are fewer than the gap in a row.
         for (const Rect& r : runs) {
             for (int y = r.y; y < r.y + r.h; ++y) {
-                auto differs = [&](int x) { return a[static_cast<std::size_t>(y) * c.w + x] != b[static_cast<std::size_t>(y) * c.w + x]; };
+                auto differs = [&](int x) {
+                    return a[static_cast<std::size_t>(y) * c.w + x] != b[static_cast<std::size_t>(y) * c.w + x];
+                };
                 EXPECT_TRUE(differs(r.x) && differs(r.x + r.w - 1)) << show(r) << " row " << y;
                 int same = 0;
                 for (int x = r.x; x < r.x + r.w; ++x) {
@@ -125,13 +130,12 @@ TEST(WindowScaler, APartDrawnAloneIsThePictureDrawnWhole) {
         bool square;
         Size out;
     } cases[] = {
-        {{640, 480}, false, {640, 480}},    // as it is
-        {{640, 480}, false, {1280, 1024}},  // whole pixels, bars
-        {{640, 480}, false, {1920, 1080}},  // whole pixels, then a stretch
-        {{640, 480}, false, {1280, 800}},   // the root window of a laptop
-        {{640, 480}, false, {3840, 2160}},
-        {{640, 480}, false, {300, 200}},    // a preview, smaller than the screen
-        {{640, 350}, false, {1000, 700}},   // EGA at 4:3
+        {{640, 480}, false, {640, 480}},                                     // as it is
+        {{640, 480}, false, {1280, 1024}},                                   // whole pixels, bars
+        {{640, 480}, false, {1920, 1080}},                                   // whole pixels, then a stretch
+        {{640, 480}, false, {1280, 800}},                                    // the root window of a laptop
+        {{640, 480}, false, {3840, 2160}}, {{640, 480}, false, {300, 200}},  // a preview, smaller than the screen
+        {{640, 350}, false, {1000, 700}},                                    // EGA at 4:3
         {{640, 350}, true, {641, 351}},
     };
     std::mt19937 rng(99);
@@ -148,7 +152,9 @@ TEST(WindowScaler, APartDrawnAloneIsThePictureDrawnWhole) {
             SCOPED_TRACE(show(r));
             Screen b = a;
             for (int y = r.y; y < r.y + r.h; ++y)
-                for (int x = r.x; x < r.x + r.w; ++x) b[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>((a[static_cast<std::size_t>(y) * w + x] + 7) & 15);
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    b[static_cast<std::size_t>(y) * w + x] =
+                        static_cast<std::uint8_t>((a[static_cast<std::size_t>(y) * w + x] + 7) & 15);
             auto window = before;
             const Rect o = s.shows(r);
             s.draw(b.data(), o, window.data(), c.out.w * 4, argbPalette());
@@ -176,7 +182,8 @@ TEST(WindowScaler, WholeScalesAreBlocksOfTheSixteenColours) {
         std::size_t wrong = 0;
         for (int y = 0; y < out.h; ++y)
             for (int x = 0; x < out.w; ++x)
-                wrong += window[static_cast<std::size_t>(y) * out.w + x] != lut[screen[static_cast<std::size_t>(y / k) * 640 + x / k]];
+                wrong += window[static_cast<std::size_t>(y) * out.w + x] !=
+                         lut[screen[static_cast<std::size_t>(y / k) * 640 + x / k]];
         EXPECT_EQ(wrong, 0u) << "scale " << k;
     }
 }

@@ -1,6 +1,7 @@
 // The program on a real X desktop: a stretched picture made of changed parts
-// only, the X screen-saver daemon running it in its window and in its preview,
-// and an X server that dies or stops under it.
+// only, the X screen-saver daemon running it in its window (its preview's
+// command line is one of run_test's given windows), and an X server that dies
+// or stops under it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,13 +15,13 @@
 
 #include "display/backends/window/layout.h"
 #include "display/backends/window/scaler.h"
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/png.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/xsession.h"
 #include "tests/window/picture.h"
-#include "tests/window/xsession.h"
 
 namespace demo3d::windowtest {
 namespace {
@@ -79,8 +80,8 @@ TEST_F(Desktop, ChangedPartsAddUpToTheWholePicture) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const unsigned long target = client_->makeWindow(c.w, c.h, kBackground);
         fs::remove(path("f.png"));
-        testing::Child run({testing::programPath(), "--window-id", hexId(target), "--seed", "4660", "--frames", "150", "--delay", "0",
-                            "--capture", "150=f.png"},
+        testing::Child run({testing::programPath(), "--window-id", hexId(target), "--seed", "4660", "--frames", "150",
+                            "--delay", "0", "--capture", "150=f.png"},
                            onDisplay());
         ASSERT_EQ(run.waitExit(30s), 0) << run.err();
         const auto png = testing::readPng(path("f.png"));
@@ -113,7 +114,8 @@ std::vector<pid_t> running(const std::string& exe) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code ec;
-        if (fs::read_symlink(entry.path() / "exe", ec) == exe && !ended(std::stoi(name))) found.push_back(std::stoi(name));
+        if (fs::read_symlink(entry.path() / "exe", ec) == exe && !ended(std::stoi(name)))
+            found.push_back(std::stoi(name));
     }
     return found;
 }
@@ -183,7 +185,8 @@ protected:
         std::ifstream in(log());
         std::string line, out;
         while (std::getline(in, line))
-            if (line.find(program_) != std::string::npos || line.find("demo3d") != std::string::npos) out += line + "\n";
+            if (line.find(program_) != std::string::npos || line.find("demo3d") != std::string::npos)
+                out += line + "\n";
         return out;
     }
 
@@ -213,30 +216,13 @@ TEST_F(Daemon, RunsItInItsWindowAndEndsItOnDeactivate) {
         EXPECT_EQ(said.find(abnormal), std::string::npos) << said;
 }
 
-// The settings program's preview runs the command line with the id of its
-// preview pane added: the window id wins over --root, as for the daemon's own hacks.
-TEST_F(Desktop, ThePreviewCommandLineDrawsInThePreviewPane) {
-    const unsigned long pane = client_->makeWindow(400, 300, kBackground);
-    child_ = std::make_unique<testing::Child>(
-        std::vector<std::string>{testing::programPath(), "--root", "--window-id", hexId(pane)}, onDisplay());
-    if (child_->waitExit(300ms) == 2 && child_->err().find("two windows") != std::string::npos)
-        GTEST_SKIP() << "this build refuses --root with --window-id: " << child_->err();
-    ASSERT_EQ(waitForPicture(*client_, pane, {0, 0, 400, 300}), "") << child_->err();
-    // Only the pane: the desktop around it is left alone.
-    const auto root = client_->shot(client_->root());
-    ASSERT_TRUE(root);
-    EXPECT_EQ(root->rgb[static_cast<std::size_t>(500) * root->w + 800], 0u);
-    kill(child_->pid(), SIGTERM);
-    EXPECT_TRUE(child_->waitExit(2s));
-}
-
 enum class Fate { killed, stopped };
 
 struct GoneCase {
     std::string name;
     std::vector<std::string> args;
     Fate fate;
-    int sig = 0;         // sent to the program once the server is stopped
+    int sig = 0;           // sent to the program once the server is stopped
     bool atStart = false;  // stopped before the program starts
 };
 

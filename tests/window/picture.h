@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 namespace demo3d::windowtest {
 

@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "display/framebuffer.h"
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/xsession.h"
 #include "tests/window/picture.h"
-#include "tests/window/xsession.h"
 
 namespace demo3d::windowtest {
 namespace {
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, WindowEnding, ::testing::ValuesIn(windowEnds()),
 
 // A window of another program's: what the demo draws there, and how it ends.
 
-enum class Handed { hex, decimal, environment, root, rootUnderDaemon };
+enum class Handed { hex, decimal, environment, root, rootUnderDaemon, rootAndId };
 
 struct GivenCase {
     std::string name;
@@ -334,6 +334,10 @@ TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
             // The daemon's window is the root there, as for the hacks that come with it.
             args.push_back("--root");
             setup.env.push_back("XSCREENSAVER_WINDOW=" + hex);
+            break;
+        case Handed::rootAndId:
+            // The daemon's preview: its settings add --window-id to the hack's own line.
+            args.insert(args.end(), {"--root", "--window-id", hex});
             break;
     }
     child_ = std::make_unique<testing::Child>(args, setup);
@@ -373,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Handed, GivenWindow,
                                            GivenCase{"WindowIdInDecimal", Handed::decimal},
                                            GivenCase{"ScreenSaverDaemonsWindow", Handed::environment},
                                            GivenCase{"RootWindow", Handed::root},
-                                           GivenCase{"RootUnderTheDaemon", Handed::rootUnderDaemon}),
+                                           GivenCase{"RootUnderTheDaemon", Handed::rootUnderDaemon},
+                                           GivenCase{"WindowIdOverRoot", Handed::rootAndId}),
                          [](const auto& info) { return info.param.name; });
 
 // Its owner may take the window away before it stops the demo: that ends the run, whole.
@@ -476,7 +481,7 @@ TEST(WindowStart, WindowsThatCannotBeNamed) {
         {{"--window-id", "0"}, "", 2, "not '0'"},
         {{"--window-id", "0x20000000"}, "", 2, "not '0x20000000'"},
         {{"--window-id", "12 "}, "", 2, "not '12 '"},
-        {{"--window-id", "5", "--root"}, "", 2, "--window-id and --root name two windows"},
+        {{"--root", "--window-id", "5"}, "", 1, "an X window was named, but DISPLAY is not set"},
         {{"--root", "--backend", "headless"}, "", 2, "--root draws in a window, not in the headless backend"},
         {{"--backend", "terminal", "--window-id", "5"}, "", 2, "--window-id draws in a window, not in the terminal"},
         {{}, "XSCREENSAVER_WINDOW=0xzz", 2, "XSCREENSAVER_WINDOW needs an X window id (0x... or decimal), not '0xzz'"},

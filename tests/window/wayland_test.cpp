@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/record/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/xsession.h"
 #include "tests/window/picture.h"
-#include "tests/window/xsession.h"
 
 namespace demo3d::windowtest {
 namespace {
@@ -50,7 +50,9 @@ public:
     pid_t pid() const { return weston_->pid(); }
     const std::string& socket() const { return socket_; }
     // What a client of it has in its environment.
-    std::vector<std::string> env() const { return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_}; }
+    std::vector<std::string> env() const {
+        return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
+    }
 
 private:
     testing::TempDir runtime_{"weston"};
@@ -121,7 +123,8 @@ std::string differsBeyondThePointer(const Image& shot, const Image& want) {
     int x0 = shot.w, y0 = shot.h, x1 = -1, y1 = -1;
     for (int y = 0; y < shot.h; ++y)
         for (int x = 0; x < shot.w; ++x)
-            if (shot.rgb[static_cast<std::size_t>(y) * shot.w + x] != want.rgb[static_cast<std::size_t>(y) * shot.w + x]) {
+            if (shot.rgb[static_cast<std::size_t>(y) * shot.w + x] !=
+                want.rgb[static_cast<std::size_t>(y) * shot.w + x]) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
@@ -178,8 +181,8 @@ TEST_F(Nested, ScreensaverEndsOnAMoveNotByItself) {
 
 struct GoneCase {
     std::string name;
-    bool killed;        // else stopped
-    int sig = 0;        // sent to the program once the compositor is stopped
+    bool killed;  // else stopped
+    int sig = 0;  // sent to the program once the compositor is stopped
     bool atStart = false;
 };
 

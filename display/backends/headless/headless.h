@@ -8,11 +8,12 @@ namespace demo3d::display {
 
 class HeadlessBackend : public Backend {
 public:
-    void present(const Framebuffer& /*screen*/) override {}
+    void present(const Framebuffer& /*screen*/, Phase /*phase*/) override {}
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override;
     void poll(KeyQueue& /*keys*/) override {}
     Time now() override { return clock_; }
     void close() override {}
+    bool watched() const override { return false; }
 
 private:
     Time clock_{0};

@@ -14,6 +14,43 @@ unsigned brailleBit(int col, int row) {
     return (col == 0 ? kLeft : kRight)[row & 3];
 }
 
+char asciiArt(unsigned bits) {
+    // Each character and the dots it looks like, rows top down, left and right
+    // dot of each row: "#." is the left one lit. Dots lit that no pattern
+    // matches exactly take the character of the nearest pattern (the fewest
+    // dots to change), the earlier one on a tie.
+    struct Art {
+        char ch;
+        const char* dots;
+    };
+    static constexpr Art kArt[] = {
+        {' ', "........"},
+        {'.', "......#."}, {'.', ".......#"}, {'.', "....#..."}, {'.', ".....#.."}, {'.', "..#....."}, {'.', "...#...."},
+        {'\'', "#......."}, {'\'', ".#......"},
+        {'-', "..##...."}, {'-', "....##.."}, {'-', "##......"},
+        {'_', "......##"},
+        {'|', "#.#.#.#."}, {'|', ".#.#.#.#"}, {'|', "#.#.#..."}, {'|', ".#.#.#.."}, {'|', "..#.#.#."}, {'|', "...#.#.#"},
+        {'/', ".#.##.#."}, {'/', ".##....."}, {'/', "...##..."}, {'/', ".....##."},
+        {'\\', "#.#..#.#"}, {'\\', "#..#...."}, {'\\', "..#..#.."}, {'\\', "....#..#"},
+        {'#', "########"},
+    };
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (unsigned b = 0; b < 256; ++b) {
+            int best = 99;
+            for (const Art& a : kArt) {
+                unsigned pattern = 0;
+                for (int i = 0; i < 8; ++i)
+                    if (a.dots[i] == '#') pattern |= brailleBit(i & 1, i / 2);
+                const int d = __builtin_popcount(pattern ^ b);
+                if (d < best) best = d, t[b] = a.ch;
+            }
+        }
+        return t;
+    }();
+    return table[bits & 0xFF];
+}
+
 void Slices::cut(int pixels, int parts) {
     begin.resize(static_cast<std::size_t>(parts));
     end.resize(static_cast<std::size_t>(parts));

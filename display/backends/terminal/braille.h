@@ -13,6 +13,9 @@ namespace demo3d::display::term {
 // symbol: U+2800 plus the bits of its lit dots.
 unsigned brailleBit(int col, int row);
 inline char32_t braille(unsigned bits) { return U'\u2800' + (bits & 0xFF); }
+// The ASCII character that looks most like the lit dots `bits` (a line's
+// slope, a star's dot), for terminals that show no braille.
+char asciiArt(unsigned bits);
 
 // Cuts `pixels` into `parts` slices: slice i is [first[i], first[i + 1]).
 // A pixel belongs to the slice holding its centre, so every pixel is in

@@ -17,6 +17,14 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// What a terminal's character set and font can show.
+enum class Glyphs {
+    unicode,  // braille, quadrants and box lines
+    console,  // the Linux console's usual fonts: box lines but no braille or quadrants
+    lines,    // ASCII and the DEC line-drawing set (a locale that is not UTF-8)
+    ascii,    // ASCII alone
+};
+
 // Where the picture goes on a terminal of cols x rows cells.
 struct Layout {
     int cols = 0, rows = 0;

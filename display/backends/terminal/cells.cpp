@@ -107,7 +107,7 @@ Layout fitPicture(int cols, int rows, double cellAspect) {
     return l;
 }
 
-void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots) {
+void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots, Glyphs glyphs, bool page) {
     layout_ = layout;
     cells_.assign(static_cast<std::size_t>(layout.cols) * layout.rows, Cell{});
     const int w = fb.width(), h = fb.height();
@@ -125,24 +125,35 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots) {
                 std::fill(masked_.begin() + y * w + x0, masked_.begin() + y * w + std::max(x0, x1), 0);
         }
         // A page: its frame and rules are drawn as lines, not dots.
-        frame = findFrame(fb);
-        if (frame) maskFrame(*frame, w, h, masked_.data());
-        rules = takeRules(w, h, masked_.data());
+        if (page) {
+            frame = findFrame(fb);
+            if (frame) maskFrame(*frame, w, h, masked_.data());
+            rules = takeRules(w, h, masked_.data());
+        }
         pixels = masked_.data();
     }
 
-    if (dots == Dots::braille) {
+    if (glyphs != Glyphs::unicode) {
+        braille_.build(pixels, w, h, layout, cells_);
+        for (Cell& c : cells_)
+            if (c.ch >= U'\u2800' && c.ch <= U'\u28FF') c.ch = static_cast<char32_t>(asciiArt(c.ch - U'\u2800'));
+    } else if (dots == Dots::braille) {
         braille_.build(pixels, w, h, layout, cells_);
     } else {
         buildQuadrants(pixels, w, h);
     }
     int firstRow = 0, lastRow = layout.rows - 1;
     if (frame && layout.width >= 2 && layout.height >= 2) {
-        drawFrame(*frame, layout, cells_);
+        drawFrame(*frame, layout, cells_, glyphs);
         firstRow = layout.top + 1;
         lastRow = layout.top + layout.height - 2;
     }
-    placeTexts(fb, rules, firstRow, lastRow);
+    placeTexts(fb, rules, firstRow, lastRow, glyphs == Glyphs::ascii ? U'-' : U'\u2500');
+}
+
+void CellGrid::keepRows(const std::vector<std::uint8_t>& keep) {
+    for (int r = 0; r < layout_.rows; ++r)
+        if (!keep[r]) std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(r) * layout_.cols, layout_.cols, Cell{});
 }
 
 void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
@@ -197,7 +208,8 @@ void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
     }
 }
 
-void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow) {
+void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow,
+                          char32_t ruleChar) {
     const Layout& l = layout_;
     // Columns already taken on each row, so that texts that fall on one row
     // at a small size move to the next free row instead of overwriting.
@@ -259,7 +271,7 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
         const int c0 = l.left + static_cast<int>(std::floor(rule.x0 * static_cast<double>(l.width) / fb.width()));
         const int c1 = l.left + static_cast<int>(std::floor(rule.x1 * static_cast<double>(l.width) / fb.width()));
         for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c)
-            if (isFree(row, c, c + 1)) cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{U'\u2500', rule.color, 0};
+            if (isFree(row, c, c + 1)) cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{ruleChar, rule.color, 0};
     }
 }
 

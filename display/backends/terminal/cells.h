@@ -21,9 +21,15 @@ public:
     // Fills the grid for `layout` from `fb`. Every sub-cell (a quarter of a
     // cell, or a braille dot) is lit whenever a pixel it covers is, with the
     // rarest lit colour (so fine detail wins), so single pixels never vanish;
-    // texts replace the pixels of their glyphs. On a page the frame and the
-    // rules are drawn with line characters.
-    void build(const Framebuffer& fb, const Layout& layout, Dots dots = Dots::quadrants);
+    // texts replace the pixels of their glyphs. On a page (title, closing)
+    // the frame and the rules are drawn with line characters. Where `glyphs`
+    // has no braille or quadrants, the dots become ASCII characters that look
+    // like them.
+    void build(const Framebuffer& fb, const Layout& layout, Dots dots = Dots::quadrants,
+               Glyphs glyphs = Glyphs::unicode, bool page = false);
+
+    // Blanks every row whose flag in `keep` is 0.
+    void keepRows(const std::vector<std::uint8_t>& keep);
 
     const Layout& layout() const { return layout_; }
     const std::vector<Cell>& cells() const { return cells_; }
@@ -32,7 +38,7 @@ public:
 private:
     void buildQuadrants(const std::uint8_t* pixels, int w, int h);
     // The texts at their rows, then the rules between them.
-    void placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow);
+    void placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow, char32_t ruleChar);
 
     Layout layout_;
     std::vector<Cell> cells_;

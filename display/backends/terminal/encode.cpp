@@ -54,6 +54,7 @@ ColorDepth colorDepthFor(const char* colorterm, const char* term) {
     const std::string_view ct = colorterm ? colorterm : "";
     if (ct == "truecolor" || ct == "24bit") return ColorDepth::truecolor;
     const std::string_view t = term ? term : "";
+    if (t == "linux" || t.starts_with("linux-")) return ColorDepth::console;
     if (t.find("256") != std::string_view::npos) return ColorDepth::indexed256;
     return ColorDepth::ansi16;
 }
@@ -87,6 +88,9 @@ void csi(int n, char final, std::string& out) {
     out += final;
 }
 int utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// A cell no grid holds: what the terminal shows is not known.
+constexpr Cell kUnknownCell{static_cast<char32_t>(-1), 0, 0};
 
 // One way of moving the cursor: absolute (CUP), or a vertical then a
 // horizontal step from where it is.
@@ -185,9 +189,8 @@ inline int CellEncoder::reach(const std::vector<Cell>& cells, int i, bool& bridg
         int bridgeBytes = 0;
         for (int k = curCol_; k < c; ++k) {
             const Cell& same = cells[rowBase + k];
-            const bool fgSame = same.fg == kAnyColor || same.fg == fg_, bgSame = same.bg == kAnyColor || same.bg == bg_;
-            if (!fgSame || !bgSame) return jumpBytes;
-            bridgeBytes += utf8Bytes(same.ch);
+            if (!bridgeable(same)) return jumpBytes;
+            bridgeBytes += charset_ == Charset::utf8 ? utf8Bytes(same.ch) : 1;
         }
         if (bridgeBytes <= jumpBytes) {
             bridge = true;
@@ -195,6 +198,11 @@ inline int CellEncoder::reach(const std::vector<Cell>& cells, int i, bool& bridg
         }
     }
     return jumpBytes;
+}
+
+inline bool CellEncoder::bridgeable(const Cell& c) const {
+    const bool fgSame = c.fg == kAnyColor || c.fg == fg_, bgSame = c.bg == kAnyColor || c.bg == bg_;
+    return fgSame && bgSame && (charset_ == Charset::utf8 || (c.ch >= 0x80) == lines_);
 }
 
 void CellEncoder::send(const std::vector<Cell>& cells, int i, std::string& out) {
@@ -221,6 +229,7 @@ void CellEncoder::sendNearestFirst(const std::vector<Cell>& cells, std::string& 
     // current colour is nearly as close, for three quarters of a colour
     // change. Costs are in quarter bytes.
     left_ = changed_;
+    nearest_.clear();
     while (!left_.empty()) {
         const int wait = fg_ < 0 ? 0 : 3 * (3 + static_cast<int>(code_[fg_].size()));
         std::size_t best = 0;
@@ -251,6 +260,7 @@ void CellEncoder::sendNearestFirst(const std::vector<Cell>& cells, std::string& 
             scan(far, left_.size());
         }
         send(cells, left_[best], out);
+        nearest_.push_back(left_[best]);
         left_.erase(left_.begin() + static_cast<std::ptrdiff_t>(best));
     }
 }
@@ -261,13 +271,18 @@ void CellEncoder::moveTo(int col, int row, std::string& out) {
     curCol_ = col;
 }
 
-CellEncoder::CellEncoder(ColorDepth depth) {
+CellEncoder::CellEncoder(ColorDepth depth, Charset charset) : charset_(charset) {
     for (int n = 0; n < 16; ++n)
         for (const bool background : {false, true}) {
             std::string& code = code_[background ? 16 + n : n];
             switch (depth) {
                 case ColorDepth::ansi16:
                     appendNumber((n >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + kAnsi[n & 7], code);
+                    break;
+                case ColorDepth::console:
+                    // A bright background is the dark one: the console has no other.
+                    if (!background) code += n >= 8 ? "1;" : "22;";
+                    appendNumber((background ? 40 : 30) + kAnsi[n & 7], code);
                     break;
                 case ColorDepth::indexed256:
                     code += background ? "48;5;" : "38;5;";
@@ -304,7 +319,16 @@ void CellEncoder::setColors(const Cell& c, std::string& out) {
 
 void CellEncoder::put(const Cell& c, std::string& out) {
     setColors(c, out);
-    appendUtf8(c.ch, out);
+    if (charset_ == Charset::utf8) {
+        appendUtf8(c.ch, out);
+    } else {
+        const char line = c.ch < 0x80 ? 0 : decLineDrawing(c.ch);
+        if ((line != 0) != lines_) {
+            lines_ = line != 0;
+            out += lines_ ? "\x1b(0" : "\x1b(B";
+        }
+        out += line != 0 ? line : c.ch < 0x80 ? static_cast<char>(c.ch) : '?';
+    }
     // Autowrap is off: at the last column the cursor stays put, but some
     // terminals keep a pending wrap, so its place is taken as unknown.
     curCol_ = curCol_ + 1 >= cols_ ? -1 : curCol_ + 1;
@@ -319,59 +343,124 @@ void CellEncoder::assumeBlank(int cols, int rows) {
     fg_ = bg_ = -1;
 }
 
-void CellEncoder::encode(const CellGrid& grid, std::string& out) {
+void CellEncoder::sendSome(const std::vector<Cell>& cells, const std::vector<int>& order, std::size_t room,
+                           std::string& out) {
+    const std::size_t base = out.size();
+    bool any = false;
+    for (const int i : order) {
+        const Cursor before = saved();
+        const std::size_t mark = out.size();
+        send(cells, i, out);
+        if (any && out.size() - base > room) {
+            out.resize(mark);
+            restore(before);
+            return;
+        }
+        any = true;
+        sent_[static_cast<std::size_t>(i)] = cells[static_cast<std::size_t>(i)];
+        resume_ = static_cast<std::size_t>(i) + 1 < cells.size() ? static_cast<std::size_t>(i) + 1 : 0;
+    }
+}
+
+bool CellEncoder::encode(const CellGrid& grid, std::string& out, std::size_t budget) {
     const Layout& l = grid.layout();
     const std::vector<Cell>& cells = grid.cells();
-    const bool full = sent_.size() != cells.size() || cols_ != l.cols || rows_ != l.rows;
-    if (full) {
+    const std::size_t begin = out.size();
+    if (sent_.size() != cells.size() || cols_ != l.cols || rows_ != l.rows) {
+        // The whole screen: every cell differs from one the terminal is not known to show.
         cols_ = l.cols;
         rows_ = l.rows;
         curCol_ = curRow_ = -1;
         fg_ = bg_ = -1;
+        sent_.assign(cells.size(), kUnknownCell);
+        resume_ = 0;
         out += "\x1b[0m";
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < cols_; ++c) {
-                moveTo(c, r, out);
-                put(cells[static_cast<std::size_t>(r) * cols_ + c], out);
-            }
-        sent_ = cells;
-        return;
+        if (charset_ == Charset::ascii) {
+            out += "\x1b(B";
+            lines_ = false;
+        }
     }
     changed_.clear();
     for (std::size_t i = 0; i < cells.size(); ++i)
         if (!(sent_[i] == cells[i])) changed_.push_back(static_cast<int>(i));
-    // In reading order, colour by colour (each colour in reading order) and
-    // nearest first: where stars and lines of many colours sit side by side
-    // a colour change can cost more than a jump, and the other way round.
-    // Whichever is shortest goes out.
-    const Cursor start = saved();
-    Cursor after[3];
-    for (std::string& s : scratch_) s.clear();
-    sendCells(cells, scratch_[0]);
-    after[0] = saved();
-    restore(start);
-    auto key = [&](int i) {
-        const Cell& c = cells[static_cast<std::size_t>(i)];
-        return (c.bg == kAnyColor ? 0 : c.bg + 1) * 17 + (c.fg == kAnyColor ? 0 : c.fg + 1);
-    };
-    std::stable_sort(changed_.begin(), changed_.end(), [&](int x, int y) { return key(x) < key(y); });
-    sendCells(cells, scratch_[1]);
-    after[1] = saved();
-    restore(start);
-    // Nearest first takes time quadratic in the changes: not for a new page.
-    constexpr std::size_t kMaxNearest = 1000;
-    const int orders = changed_.size() <= kMaxNearest ? 3 : 2;
-    if (orders == 3) {
-        std::sort(changed_.begin(), changed_.end());
-        sendNearestFirst(cells, scratch_[2]);
-        after[2] = saved();
+    if (changed_.empty()) {
+        resume_ = 0;
+        return true;
     }
-    int pick = 0;
-    for (int k = 1; k < orders; ++k)
-        if (scratch_[k].size() < scratch_[pick].size()) pick = k;
-    out += scratch_[pick];
-    restore(after[pick]);
-    sent_ = cells;
+    const std::size_t used = out.size() - begin;
+    const std::size_t room = budget == kNoBudget ? kNoBudget : budget - std::min(budget, used);
+    const Cursor start = saved();
+    // Going on with the same screen (a page, say), the rest is sent in the
+    // shortest order; a screen that changes from piece to piece is sent in
+    // reading order from where the last piece stopped, or a part of it that
+    // keeps changing could come first every time and the rest never.
+    const bool same = cells == target_;
+    target_ = cells;
+    // Every cell takes a byte at least: more cells than that cannot fit.
+    if (changed_.size() <= room || same) {
+        // In reading order, colour by colour (each colour in reading order) and
+        // nearest first: where stars and lines of many colours sit side by side
+        // a colour change can cost more than a jump, and the other way round.
+        // Whichever is shortest goes out.
+        Cursor after[3];
+        for (std::string& s : scratch_) s.clear();
+        sendCells(cells, scratch_[0]);
+        after[0] = saved();
+        restore(start);
+        auto key = [&](int i) {
+            const Cell& c = cells[static_cast<std::size_t>(i)];
+            return (c.bg == kAnyColor ? 0 : c.bg + 1) * 17 + (c.fg == kAnyColor ? 0 : c.fg + 1);
+        };
+        std::stable_sort(changed_.begin(), changed_.end(), [&](int x, int y) { return key(x) < key(y); });
+        sendCells(cells, scratch_[1]);
+        after[1] = saved();
+        restore(start);
+        byColour_ = changed_;
+        // Nearest first takes time quadratic in the changes: not for a new page.
+        constexpr std::size_t kMaxNearest = 1000;
+        const int orders = changed_.size() <= kMaxNearest ? 3 : 2;
+        std::sort(changed_.begin(), changed_.end());
+        if (orders == 3) {
+            sendNearestFirst(cells, scratch_[2]);
+            after[2] = saved();
+            restore(start);
+        }
+        int pick = 0;
+        for (int k = 1; k < orders; ++k)
+            if (scratch_[k].size() < scratch_[pick].size()) pick = k;
+        if (scratch_[pick].size() <= room) {
+            out += scratch_[pick];
+            restore(after[pick]);
+            sent_ = cells;
+            resume_ = 0;
+            return true;
+        }
+        if (same) {
+            sendSome(cells, pick == 0 ? changed_ : pick == 1 ? byColour_ : nearest_, room, out);
+            return false;
+        }
+    }
+    std::rotate(changed_.begin(), std::lower_bound(changed_.begin(), changed_.end(), static_cast<int>(resume_)),
+                changed_.end());
+    sendSome(cells, changed_, room, out);
+    return false;
+}
+
+char decLineDrawing(char32_t c) {
+    switch (c) {
+        case U'\u2500': return 'q';
+        case U'\u2502': return 'x';
+        case U'\u250C': return 'l';
+        case U'\u2510': return 'k';
+        case U'\u2514': return 'm';
+        case U'\u2518': return 'j';
+        case U'\u251C': return 't';
+        case U'\u2524': return 'u';
+        case U'\u252C': return 'w';
+        case U'\u2534': return 'v';
+        case U'\u253C': return 'n';
+        default: return 0;
+    }
 }
 
 }  // namespace demo3d::display::term

@@ -2,6 +2,8 @@
 // frame sent, with as few cursor moves and colour changes as it takes. Pure.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,18 +11,30 @@
 
 namespace demo3d::display::term {
 
-enum class ColorDepth { ansi16, indexed256, truecolor };
+// console: the Linux text console, with eight background colours and the
+// bright foregrounds as bold (which stays on until turned off).
+enum class ColorDepth { ansi16, indexed256, truecolor, console };
 
 // From the environment's COLORTERM and TERM values (either may be null).
 ColorDepth colorDepthFor(const char* colorterm, const char* term);
 
+// How characters are sent: UTF-8, or ASCII with the DEC line-drawing set for
+// the box lines (where the locale's character set is not UTF-8).
+enum class Charset { utf8, ascii };
+
 class CellEncoder {
 public:
-    explicit CellEncoder(ColorDepth depth);
+    static constexpr std::size_t kNoBudget = std::numeric_limits<std::size_t>::max();
+
+    explicit CellEncoder(ColorDepth depth, Charset charset = Charset::utf8);
 
     // Appends to `out` what turns the last grid sent into `grid`. After
     // invalidate(), or when the size changed, the whole screen is sent.
-    void encode(const CellGrid& grid, std::string& out);
+    // When that takes more than about `budget` bytes, as many changed cells
+    // as fit go, in reading order from where the last such piece stopped (so
+    // that no part of the screen waits for ever), and the rest wait for the
+    // next call: true once the terminal has been sent all of `grid`.
+    bool encode(const CellGrid& grid, std::string& out, std::size_t budget = kNoBudget);
     // The terminal's contents are unknown (resumed, resized, cleared).
     void invalidate() { sent_.clear(); }
     // The terminal shows blank black cells (or an image with nothing where
@@ -30,13 +44,18 @@ public:
 private:
     struct Cursor {
         int col, row, fg, bg;
+        bool lines;
     };
-    Cursor saved() const { return Cursor{curCol_, curRow_, fg_, bg_}; }
-    void restore(const Cursor& c) { curCol_ = c.col, curRow_ = c.row, fg_ = c.fg, bg_ = c.bg; }
+    Cursor saved() const { return Cursor{curCol_, curRow_, fg_, bg_, lines_}; }
+    void restore(const Cursor& c) { curCol_ = c.col, curRow_ = c.row, fg_ = c.fg, bg_ = c.bg, lines_ = c.lines; }
     // Sends the cells listed in changed_, in that order.
     void sendCells(const std::vector<Cell>& cells, std::string& out);
     // Sends the cells listed in changed_ (in reading order), cheapest next first.
     void sendNearestFirst(const std::vector<Cell>& cells, std::string& out);
+    // Sends the cells listed in `order`, as many as `room` bytes hold (one at least).
+    void sendSome(const std::vector<Cell>& cells, const std::vector<int>& order, std::size_t room, std::string& out);
+    // Whether the cell can be written on the way to another, as it stands.
+    bool bridgeable(const Cell& c) const;
     // Bytes to get to cell i: a move, or rewriting the cells before it (bridge).
     int reach(const std::vector<Cell>& cells, int i, bool& bridge) const;
     void send(const std::vector<Cell>& cells, int i, std::string& out);
@@ -45,15 +64,23 @@ private:
     void setColors(const Cell& c, std::string& out);
     void put(const Cell& c, std::string& out);
 
+    Charset charset_;
     std::vector<Cell> sent_;
     std::string code_[32];      // each colour's SGR code, foreground then background
     std::vector<int> changed_;  // indices of the cells to send, in sending order
     std::vector<int> left_;     // not yet sent
+    std::vector<int> byColour_, nearest_;  // changed_ in the other orders
+    std::vector<Cell> target_;  // the grid of the last call
     std::string scratch_[3];    // the changes in each order, to keep the shortest
     int cols_ = 0, rows_ = 0;
     int curCol_ = -1, curRow_ = -1;  // -1: unknown
     int fg_ = -1, bg_ = -1;          // -1: unknown
+    bool lines_ = false;             // the DEC line-drawing set is in use (ascii)
+    std::size_t resume_ = 0;         // where the next cut piece starts
 };
+
+// The DEC line-drawing character that shows `c`, or 0 when there is none.
+char decLineDrawing(char32_t c);
 
 // Appends the UTF-8 form of `c`.
 void appendUtf8(char32_t c, std::string& out);

@@ -78,6 +78,9 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<int>& keys) {
         keys.push_back(tildeKey(number));
     } else if (!params_.empty() && (params_[0] == '?' || params_[0] == '>') && final == 'c') {
         // The reply to our device attributes request: not a key.
+        if (params_[0] == '?') ++replies_;
+    } else if ((!params_.empty() && params_[0] == '?' && final == 'S') || final == 't') {
+        // The replies to our sixel geometry and cell size queries.
     } else if (!params_.empty() && (params_[0] == '<' || params_[0] == '?' || params_[0] == '>')) {
         keys.push_back(kUnknownSequence);  // mouse reports and other replies
     } else {

@@ -37,6 +37,9 @@ public:
     // No more bytes came in time: what is pending is taken as it stands
     // (a lone ESC is the Escape key).
     void flush(std::vector<int>& keys);
+    // Device attributes replies decoded so far: each says the terminal has
+    // taken everything sent before its request.
+    long replies() const { return replies_; }
 
 private:
     // apc: after ESC _, which starts a kitty reply when G follows (else it
@@ -56,6 +59,7 @@ private:
     int utf8Need_ = 0;
     int utf8Code_ = 0;
     int utf8Min_ = 0;  // smaller codes are overlong forms
+    long replies_ = 0;
 };
 
 }  // namespace demo3d::display::term

@@ -1,26 +1,22 @@
-# The terminal backend; sixel pictures too where libchafa is there.
+# The terminal backend. Its options are known in every build.
+target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
 if(EMSCRIPTEN)
+  demo3d_backend(terminal OPTIONS terminalOptions)
   return()  # the browser is the only host there
 endif()
-option(DEMO3D_SIXEL "Sixel pictures in the terminal, with libchafa" ON)
+demo3d_backend(terminal RANK 20 ROW terminalBackend)
 target_sources(demo3d_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/braille.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp)
-target_link_libraries(demo3d_core PUBLIC ZLIB::ZLIB)
-if(DEMO3D_SIXEL)
-  pkg_check_modules(CHAFA IMPORTED_TARGET chafa)
-  if(CHAFA_FOUND)
-    target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/sixel.cpp)
-    target_compile_definitions(demo3d_core PRIVATE DEMO3D_HAVE_SIXEL)
-    target_link_libraries(demo3d_core PUBLIC PkgConfig::CHAFA)
-    set(DEMO3D_HAVE_SIXEL ON)
-  else()
-    message(WARNING "libchafa not found (scripts/setup.sh): the terminal shows no sixel pictures")
-  endif()
-endif()
+  ${CMAKE_CURRENT_LIST_DIR}/sixel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminfo.cpp)
+# What a terminal can do, from the terminfo database.
+pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
+target_link_libraries(demo3d_core PUBLIC ZLIB::ZLIB PkgConfig::TINFO)

@@ -50,20 +50,25 @@ void maskFrame(const Frame& frame, int w, int h, std::uint8_t* pixels) {
     }
 }
 
-void drawFrame(const Frame& frame, const Layout& l, std::vector<Cell>& cells) {
+void drawFrame(const Frame& frame, const Layout& l, std::vector<Cell>& cells, Glyphs glyphs) {
     if (l.width < 2 || l.height < 2) return;
     // Double lines on the band's colour: the two outlines with the band
     // between them, alike on every side and joined at the corners.
+    // Horizontal, vertical, then the corners clockwise from the top left.
+    static constexpr char32_t kDouble[] = {U'\u2550', U'\u2551', U'\u2554', U'\u2557', U'\u255D', U'\u255A'};
+    static constexpr char32_t kSingle[] = {U'\u2500', U'\u2502', U'\u250C', U'\u2510', U'\u2518', U'\u2514'};
+    static constexpr char32_t kAscii[] = {U'=', U'|', U'+', U'+', U'+', U'+'};
+    const char32_t* g = glyphs == Glyphs::lines ? kSingle : glyphs == Glyphs::ascii ? kAscii : kDouble;
     auto put = [&](int c, int r, char32_t ch) {
         cells[static_cast<std::size_t>(l.top + r) * l.cols + l.left + c] = Cell{ch, frame.outer, frame.band};
     };
     const int right = l.width - 1, bottom = l.height - 1;
-    for (int c = 1; c < right; ++c) put(c, 0, U'\u2550'), put(c, bottom, U'\u2550');
-    for (int r = 1; r < bottom; ++r) put(0, r, U'\u2551'), put(right, r, U'\u2551');
-    put(0, 0, U'\u2554');
-    put(right, 0, U'\u2557');
-    put(0, bottom, U'\u255A');
-    put(right, bottom, U'\u255D');
+    for (int c = 1; c < right; ++c) put(c, 0, g[0]), put(c, bottom, g[0]);
+    for (int r = 1; r < bottom; ++r) put(0, r, g[1]), put(right, r, g[1]);
+    put(0, 0, g[2]);
+    put(right, 0, g[3]);
+    put(right, bottom, g[4]);
+    put(0, bottom, g[5]);
 }
 
 std::vector<Rule> takeRules(int w, int h, std::uint8_t* pixels) {

@@ -21,8 +21,9 @@ struct Frame {
 std::optional<Frame> findFrame(const Framebuffer& fb);
 // Sets the frame's pixels to 0.
 void maskFrame(const Frame& frame, int w, int h, std::uint8_t* pixels);
-// The frame on the picture's outermost cells.
-void drawFrame(const Frame& frame, const Layout& layout, std::vector<Cell>& cells);
+// The frame on the picture's outermost cells: double lines, single lines
+// where only the DEC set has lines, or ASCII.
+void drawFrame(const Frame& frame, const Layout& layout, std::vector<Cell>& cells, Glyphs glyphs = Glyphs::unicode);
 
 // A horizontal line one pixel thin, from x0 to x1 included.
 struct Rule {

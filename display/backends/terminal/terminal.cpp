@@ -1,13 +1,18 @@
 // The terminal backend: raw input without echo, the alternate screen, waits on
-// stdin that wake for signals, and giving the terminal back on every way out.
+// stdin that wake for signals, output that never waits on the terminal, and
+// giving the terminal back on every way out.
 #include "display/backends/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +21,11 @@
 
 #include "display/signals.h"
 #include "display/backends/terminal/input.h"
+#include "display/backends/terminal/pacer.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
+#include "display/backends/terminal/settings.h"
+#include "display/backends/terminal/terminfo.h"
 
 namespace demo3d::display {
 
@@ -33,7 +41,13 @@ constexpr Time kProbeTimeout = 300ms;
 
 // Alternate screen, cursor hidden, no autowrap (so the last cell never scrolls).
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
-constexpr char kLeave[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// CAN first: the last piece may have been cut short inside a sequence.
+constexpr char kLeave[] = "\x18\x1b[0m\x1b(B\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Device attributes: answered once the terminal has taken all before it.
+constexpr char kRequest[] = "\x1b[c";
+// How long a terminal that takes nothing is waited for on the way out.
+constexpr int kPatienceMs = 200;
+constexpr Time kPatience = std::chrono::milliseconds(kPatienceMs);
 
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t suspendAsked = 0;
@@ -48,30 +62,91 @@ struct termios savedModes;
 volatile std::sig_atomic_t terminalIsOurs = 0;
 std::terminate_handler previousTerminate = nullptr;
 
-void writeAll(const char* data, std::size_t n) {
+// Output goes to a descriptor that never blocks: a terminal that stops
+// reading must not hold up the waits, the signals or the way out. It is a
+// descriptor of our own where the terminal can be opened again, so that the
+// shell's shares no flag with it; else standard output itself, its flags put
+// back with the terminal.
+volatile int outFd = STDOUT_FILENO;
+volatile int sharedFlags = -1;  // standard output's own flags, while we changed them
+// A terminal that did not take the last bytes in time is not waited for again.
+volatile std::sig_atomic_t stuck = 0;
+
+long monotonicMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Everything, unless the terminal takes nothing for kPatienceMs (or is gone).
+// Async-signal-safe.
+bool writeAll(const char* data, std::size_t n) {
+    long since = monotonicMs();
     while (n > 0) {
-        const ssize_t k = ::write(STDOUT_FILENO, data, n);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd p{STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&p, 1, 100);
-                continue;
-            }
-            return;  // the terminal is gone (hung up): nothing more to show
+        const ssize_t k = ::write(outFd, data, n);
+        if (k > 0) {
+            data += k;
+            n -= static_cast<std::size_t>(k);
+            since = monotonicMs();
+            continue;
         }
-        data += k;
-        n -= static_cast<std::size_t>(k);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && errno != EAGAIN) return false;  // hung up: nothing more to show
+        const long waited = monotonicMs() - since;
+        if (stuck || waited >= kPatienceMs) {
+            stuck = 1;
+            return false;
+        }
+        pollfd p{outFd, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(kPatienceMs - waited));
     }
+    return true;
 }
 
 // Async-signal-safe: a crash calls it too. Keys typed and not read are
 // dropped, not left for the shell to run.
 void giveBack() {
     if (!terminalIsOurs) return;
-    writeAll(kLeave, sizeof kLeave - 1);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    // A terminal that takes nothing (a frozen session) would find the way
+    // back behind frames it is never to show: they are dropped for it.
+    if (!writeAll(kLeave, sizeof kLeave - 1) && stuck) {
+        ::tcflush(outFd, TCOFLUSH);
+        stuck = 0;
+        writeAll(kLeave, sizeof kLeave - 1);
+    }
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    if (sharedFlags >= 0) ::fcntl(STDOUT_FILENO, F_SETFL, sharedFlags);
     terminalIsOurs = 0;
+}
+
+// A descriptor of the terminal on standard output for writes that never block.
+void openOutput() {
+    char name[256];
+    struct stat mine{}, theirs{};
+    int fd = -1;
+    if (::ttyname_r(STDOUT_FILENO, name, sizeof name) == 0)
+        fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && (::fstat(fd, &mine) != 0 || ::fstat(STDOUT_FILENO, &theirs) != 0 || mine.st_rdev != theirs.st_rdev)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags >= 0 && !(flags & O_NONBLOCK)) {
+            sharedFlags = flags;
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+        }
+        fd = STDOUT_FILENO;
+    }
+    outFd = fd;
+    stuck = 0;
+}
+
+void closeOutput() {
+    if (outFd != STDOUT_FILENO) ::close(outFd);
+    outFd = STDOUT_FILENO;
+    sharedFlags = -1;
 }
 
 [[noreturn]] void onTerminate() {
@@ -108,6 +183,7 @@ public:
     // Takes the terminal: raw modes, the alternate screen, the handlers.
     void open() {
         savedModes = original_;
+        openOutput();
         enter();
         struct sigaction sa{};
         sigemptyset(&sa.sa_mask);
@@ -120,7 +196,7 @@ public:
         sigaction(SIGCONT, &sa, &oldCont_);
         previousTerminate = std::set_terminate(onTerminate);
         onCrash(giveBack);
-        size_ = querySize();
+        size_ = currentSize();
         open_ = true;
     }
 
@@ -130,6 +206,9 @@ public:
     void afterProbe(const std::string& bytes) {
         std::vector<int> dropped;
         decoder_.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), dropped);
+        answers_ = decoder_.replies();
+        // Its device attributes reply is still to come: it answers none of our pieces.
+        if (!term::readProbeReplies(bytes).done) ignoreAnswers_ = 1;
     }
 
     void usePainter(std::unique_ptr<term::Painter> painter, bool kitty) {
@@ -137,17 +216,25 @@ public:
         kitty_ = kitty;
     }
 
-    void present(const Framebuffer& screen) override {
+    // The cell size the terminal gave when asked, for when the window size
+    // it reports has no pixels.
+    void useCellSize(int width, int height) {
+        cellWidth_ = width;
+        cellHeight_ = height;
+        size_ = currentSize();
+    }
+
+    // Said on stderr once the terminal is given back.
+    void note(const std::string& line) { notes_.push_back(line); }
+
+    // The newest screen goes out as soon as the terminal has room for it:
+    // while it is behind, screens are skipped, and then what it shows is
+    // brought to the newest.
+    void present(const Framebuffer& screen, Phase phase) override {
         last_ = &screen;
-        out_.clear();
-        // A painter may start threads (libchafa's pool); made with these
-        // signals blocked, they leave them to this thread, whose waits wake.
-        const sigset_t handled = handledSignals();
-        sigset_t before;
-        sigprocmask(SIG_BLOCK, &handled, &before);
-        painter_->paint(screen, size_, out_);
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        writeAll(out_.data(), out_.size());
+        phase_ = phase;
+        unsent_ = true;
+        pump();
     }
 
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
@@ -155,38 +242,49 @@ public:
         sigset_t waitMask;
         sigprocmask(SIG_BLOCK, &handled, &waitMask);
         handleSignals();
-        if (stopSignal() == 0 && !(untilKey && !keys.empty())) {
+        // Told to end: what was typed is left for giveBack to discard.
+        while (stopSignal() == 0 && !(untilKey && !keys.empty())) {
+            pump();
+            const Time t = now();
+            if (t >= deadline) break;
             Time until = deadline;
             if (decoder_.pending()) until = std::min(until, lastByte_ + kEscapeTimeout);
-            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (unsent_) until = std::min(until, pacer_.nextChange(t));
+            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {pending_.empty() ? -1 : outFd, POLLOUT, 0}};
             if (until == Time::max()) {
-                ::ppoll(&p, 1, nullptr, &waitMask);
+                ::ppoll(p, 2, nullptr, &waitMask);
             } else {
-                const Time left = std::max(until - now(), Time{0});
+                const Time left = std::max(until - t, Time{0});
                 const timespec ts{static_cast<time_t>(left.count() / 1000000000),
                                   static_cast<long>(left.count() % 1000000000)};
-                ::ppoll(&p, 1, &ts, &waitMask);
+                ::ppoll(p, 2, &ts, &waitMask);
             }
             handleSignals();
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            if ((p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) || (p[1].revents & (POLLHUP | POLLERR)) || gone_) {
                 sigprocmask(SIG_SETMASK, &waitMask, nullptr);
                 throw HostStop{128 + SIGHUP, "the terminal has gone"};
             }
-            // Told to end: what was typed is left for giveBack to discard.
             if (stopSignal() == 0) readKeys(keys);
         }
         sigprocmask(SIG_SETMASK, &waitMask, nullptr);
     }
 
-    void poll(KeyQueue& keys) override { readKeys(keys); }
+    void poll(KeyQueue& keys) override {
+        flush();
+        readKeys(keys);
+    }
 
     Time now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
 
     void close() override {
         if (!open_) return;
         open_ = false;
+        finish();
         if (kitty_) writeAll("\x1b_Ga=d,q=2\x1b\\", 12);
         giveBack();
+        closeOutput();
+        for (const std::string& line : notes_) std::fprintf(stderr, "demo3d: %s\n", line.c_str());
+        notes_.clear();
         sigaction(SIGWINCH, &oldWinch_, nullptr);
         sigaction(SIGTSTP, &oldTstp_, nullptr);
         sigaction(SIGCONT, &oldCont_, nullptr);
@@ -206,9 +304,77 @@ private:
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+        // Only input modes change: nothing needs the output drained first,
+        // which a terminal that stops reading would never do.
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         terminalIsOurs = 1;
         writeAll(kEnter, sizeof kEnter - 1);
+    }
+
+    // Writes what it can of the piece on its way; true once it is all out.
+    bool flush() {
+        while (written_ < pending_.size()) {
+            const ssize_t k = ::write(outFd, pending_.data() + written_, pending_.size() - written_);
+            if (k > 0) {
+                if (written_ == 0) firstWrite_ = now();
+                written_ += static_cast<std::size_t>(k);
+                continue;
+            }
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0 && errno == EAGAIN) return false;
+            gone_ = true;  // hung up
+            pending_.clear();
+            written_ = 0;
+            return true;
+        }
+        if (!pending_.empty()) {
+            pacer_.sent(pending_.size(), firstWrite_, now());
+            pending_.clear();
+            written_ = 0;
+        }
+        return true;
+    }
+
+    // Sends the next piece of the newest screen, when the terminal has room.
+    void pump() {
+        if (!flush() || !unsent_ || !last_ || !painter_ || gone_) return;
+        const std::size_t budget = pacer_.budget(now());
+        if (budget == 0) return;
+        const bool request = pacer_.wantsRequest();
+        const std::size_t room = budget == term::Pacer::kUnlimited ? term::CellEncoder::kNoBudget
+                                                                   : budget - std::min(budget, sizeof kRequest - 1);
+        out_.clear();
+        // A painter may start threads (libchafa's pool); made with these
+        // signals blocked, they leave them to this thread, whose waits wake.
+        const sigset_t handled = handledSignals();
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &handled, &before);
+        unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (out_.empty()) return;
+        if (request) out_ += kRequest;
+        pending_.swap(out_);
+        written_ = 0;
+        flush();
+    }
+
+    // The piece on its way and the answers still to come, so that none lands
+    // in the shell; briefly, for a terminal that may take nothing.
+    void finish() {
+        const Time until = now() + kPatience;
+        unsent_ = false;
+        while (!gone_ && (!pending_.empty() || (pacer_.answers() && pacer_.awaiting()))) {
+            const Time left = until - now();
+            if (left <= Time{0}) break;
+            flush();
+            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {pending_.empty() ? -1 : outFd, POLLOUT, 0}};
+            ::poll(p, 2, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
+            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+            KeyQueue dropped;
+            readKeys(dropped);
+        }
+        pending_.clear();
+        written_ = 0;
     }
 
     // Runs with the handled signals blocked, so no flag is lost between its
@@ -232,6 +398,9 @@ private:
     // Ctrl-Z: the terminal back as it was, then really stop; SIGCONT (which
     // continues us even while blocked) has us take it again.
     void suspend() {
+        // The rest of the piece on its way is dropped: all is drawn afresh on return.
+        pending_.clear();
+        written_ = 0;
         giveBack();
         // Continued already (SIGCONT is blocked here but stays pending): the
         // job was resumed before we got to stop, so stopping now would hang.
@@ -255,10 +424,19 @@ private:
         continued = 1;
     }
 
+    TermSize currentSize() const {
+        TermSize s = querySize();
+        if (s.cellWidth == 0 || s.cellHeight == 0) {
+            s.cellWidth = cellWidth_;
+            s.cellHeight = cellHeight_;
+        }
+        return s;
+    }
+
     void redraw() {
-        size_ = querySize();
-        painter_->invalidate();
-        if (last_) present(*last_);
+        size_ = currentSize();
+        if (painter_) painter_->invalidate();
+        if (last_) present(*last_, phase_);
     }
 
     void readKeys(KeyQueue& keys) {
@@ -273,15 +451,30 @@ private:
         }
         if (decoder_.pending() && now() - lastByte_ >= kEscapeTimeout) decoder_.flush(decoded);
         for (int k : decoded) keys.push(k);
+        for (; answers_ < decoder_.replies(); ++answers_) {
+            if (ignoreAnswers_ > 0) --ignoreAnswers_;
+            else pacer_.answered(lastByte_);
+        }
     }
 
     struct termios original_;
     std::unique_ptr<term::Painter> painter_;
+    std::vector<std::string> notes_;
+    int cellWidth_ = 0, cellHeight_ = 0;
     bool kitty_ = false;
     bool open_ = false;
     TermSize size_;
     const Framebuffer* last_ = nullptr;
+    Phase phase_ = Phase::start;
+    bool unsent_ = false;  // the terminal does not show *last_ in full yet
     std::string out_;
+    std::string pending_;  // the piece on its way; written_ of it are out
+    std::size_t written_ = 0;
+    Time firstWrite_{0};
+    bool gone_ = false;
+    term::Pacer pacer_;
+    long answers_ = 0;  // of the decoder's replies, those the pacer was told of
+    int ignoreAnswers_ = 0;
     term::KeyDecoder decoder_;
     Time lastByte_{0};
     struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
@@ -289,12 +482,12 @@ private:
 
 // Asks the terminal what it can show; the terminal is already raw. `replies`
 // gets every byte that came, replies or not.
-term::PictureMode probePictures(std::string& replies) {
+term::ProbeResult probePictures(std::string& replies) {
     writeAll(term::kProbeQuery, std::strlen(term::kProbeQuery));
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto left = kProbeTimeout - (std::chrono::steady_clock::now() - start);
-        if (left <= Time{0}) return term::PictureMode::symbols;
+        if (left <= Time{0}) return term::readProbeReplies(replies);
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1) <= 0)
             continue;
@@ -302,7 +495,7 @@ term::PictureMode probePictures(std::string& replies) {
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n > 0) replies.append(buf, static_cast<std::size_t>(n));
         const term::ProbeResult r = term::readProbeReplies(replies);
-        if (r.done) return r.mode;
+        if (r.done) return r;
     }
 }
 
@@ -315,6 +508,9 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
         why = "standard output is not a terminal";
         return false;
     }
+    const char* name = std::getenv("TERM");
+    why = term::cannotDraw(name, term::lookUpTerm(name));
+    if (!why.empty()) return false;
     const TermSize size = querySize();
     if (size.cols < kMinCols || size.rows < kMinRows) {
         why = "the terminal has " + std::to_string(size.cols) + "x" + std::to_string(size.rows) +
@@ -324,7 +520,8 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*/, int /*height*/, std::string& why) {
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
+    const TerminalSettings& settings = terminalSettings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -332,32 +529,30 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& settings, int /*width*
     }
 
     const term::ColorDepth depth = term::colorDepthFor(std::getenv("COLORTERM"), std::getenv("TERM"));
-    // Braille where a terminal shows no pixels: lines and cubes keep their shape.
-    term::PictureMode mode = term::PictureMode::braille;
-    if (settings.termGraphics == "symbols") mode = term::PictureMode::symbols;
-    if (settings.termGraphics == "sixel") mode = term::PictureMode::sixel;
-    if (settings.termGraphics == "kitty") mode = term::PictureMode::kitty;
-
-    if (mode == term::PictureMode::sixel && !term::makeSixelPainter(depth)) {
-        why = "this build draws no sixel pictures (it was built without libchafa)";
-        return nullptr;
-    }
-
+    const term::Glyphs glyphs =
+        term::glyphsFor(term::localeIsUtf8(), std::getenv("TERM"), term::lookUpTerm(std::getenv("TERM")));
     auto t = std::make_unique<TerminalBackend>(modes);
     t->open();
     // The probe needs the terminal raw already, and its replies unechoed.
-    if (settings.termGraphics == "auto" && !term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM"))) {
+    term::ProbeResult probe;
+    const bool probed =
+        term::needsProbe(settings.termGraphics, term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")));
+    if (probed) {
         std::string replies;
-        const term::PictureMode found = probePictures(replies);
-        if (found == term::PictureMode::sixel || found == term::PictureMode::kitty) mode = found;
+        probe = probePictures(replies);
         t->afterProbe(replies);
+        t->useCellSize(probe.cellWidth, probe.cellHeight);
     }
+    std::string note;
+    const term::PictureMode mode = term::choosePictureMode(settings.termGraphics, probed ? &probe : nullptr, note);
+    if (!note.empty()) t->note(note);
     std::unique_ptr<term::Painter> painter;
-    if (mode == term::PictureMode::sixel) painter = term::makeSixelPainter(depth);
-    if (mode == term::PictureMode::kitty) painter = term::makeKittyPainter(depth);
-    if (mode == term::PictureMode::symbols) painter = term::makeSymbolPainter(depth);
-    // Braille where the terminal can show nothing better, or this build cannot.
-    if (!painter) painter = term::makeBraillePainter(depth);
+    switch (mode) {
+        case term::PictureMode::sixel: painter = term::makeSixelPainter(depth, probe.sixelLimits); break;
+        case term::PictureMode::kitty: painter = term::makeKittyPainter(depth); break;
+        case term::PictureMode::symbols: painter = term::makeSymbolPainter(depth, glyphs); break;
+        case term::PictureMode::braille: painter = term::makeBraillePainter(depth, glyphs); break;
+    }
     t->usePainter(std::move(painter), mode == term::PictureMode::kitty);
     return t;
 }
@@ -371,6 +566,7 @@ const BackendType terminalBackend = {
     false,
     canStartTerminal,
     openTerminal,
+    &terminalOptions,
 };
 
 }  // namespace demo3d::display

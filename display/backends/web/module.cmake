@@ -1,19 +1,15 @@
 # The browser backend and its page, in a build with emscripten only.
 if(NOT EMSCRIPTEN)
+  demo3d_backend(web)
   return()
 endif()
 target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/web.cpp)
+demo3d_backend(web RANK 20 ROW webBackend)
 target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WEB)
 # main and the command line catch exceptions; libpng longjmps.
 target_compile_options(demo3d_core PUBLIC -fexceptions)
-# Only what can be on the stack at a wait sleeps through asyncify: taking every
-# indirect call for a possible wait, as it would otherwise, doubles the code.
-# Names that the optimiser inlines are matched by none (a warning, no harm).
-set(asleep main __main_argc_argv __original_main demo3d::program* demo3d::intropage* demo3d::finalpage*
-    demo3d::frame* demo3d::getch* demo3d::delay* *WebBackend::wait*)
-list(JOIN asleep "\",\"" asleep)
 target_link_options(demo3d_core PUBLIC
-  -fexceptions -sASYNCIFY "-sASYNCIFY_ONLY=[\"${asleep}\"]" -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
   "-sEXPORTED_FUNCTIONS=_main,_demo3dSaveScreen,_demo3dHandFiles"
   "-sEXPORTED_RUNTIME_METHODS=callMain"

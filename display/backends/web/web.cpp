@@ -39,12 +39,17 @@ class WebBackend : public Backend {
 public:
     WebBackend() { pagePalette(kPalette); }
 
-    void present(const Framebuffer& screen) override {
+    void present(const Framebuffer& screen, Phase phase) override {
+        last_ = &screen;
         pageShow(screen.pixels().data(), screen.width(), screen.height());
+        if (phase == Phase::animation) ++frame_;
+        if (phase != phase_ || phase == Phase::animation) {
+            phase_ = phase;
+            pagePhase(phaseName(phase), static_cast<double>(frame_));
+        }
     }
 
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
-        tellPhase(deadline, untilKey);
         for (;;) {
             poll(keys);
             if (untilKey && !keys.empty()) return;
@@ -61,30 +66,17 @@ public:
     Time now() override { return browserNow(); }
 
     void close() override {
-        if (phase_ == "done") return;
-        phase_ = "done";
-        pagePhase(phase_.c_str(), static_cast<double>(frame_));
+        if (phase_ == Phase::done) return;
+        phase_ = Phase::done;
+        pagePhase(phaseName(phase_), static_cast<double>(frame_));
     }
+
+    // The screen last shown, for the page's "save the screen".
+    static inline const Framebuffer* last_ = nullptr;
 
 private:
-    // What the page is showing: a key wait before any frame is the title page,
-    // one after them the closing page; each new delay is one more frame.
-    void tellPhase(Time deadline, bool untilKey) {
-        if (untilKey) {
-            phase_ = frame_ == 0 ? "title" : "closing";
-        } else if (deadline != lastDeadline_) {
-            lastDeadline_ = deadline;
-            phase_ = "animation";
-            ++frame_;
-        } else {
-            return;
-        }
-        pagePhase(phase_.c_str(), static_cast<double>(frame_));
-    }
-
-    std::string phase_;
+    Phase phase_ = Phase::start;
     long frame_ = 0;
-    Time lastDeadline_{-1};
 };
 
 }  // namespace
@@ -105,7 +97,7 @@ const BackendType webBackend = {
 // The page's "save the screen" button: the live screen as the palette PNG a
 // capture writes, kept as /screen.png until the page takes it. 1 when written.
 extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
-    const demo3d::display::Framebuffer* screen = demo3d::display::currentScreen();
+    const demo3d::display::Framebuffer* screen = demo3d::display::WebBackend::last_;
     std::string why;
     if (!screen) return 0;
     if (!demo3d::display::writePng(*screen, "/screen.png", why)) {

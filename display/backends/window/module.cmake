@@ -1,9 +1,10 @@
-# The SDL2 window backend, where SDL2 is there.
-if(EMSCRIPTEN)
-  return()  # the browser is the only host there
+# The SDL2 window backend, where SDL2 is there. Its options are known in
+# every build: one without the window refuses them by name.
+target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+if(NOT EMSCRIPTEN)
+  option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
 endif()
-option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
-if(DEMO3D_WINDOW)
+if(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
   pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
   if(SDL2_FOUND)
     target_sources(demo3d_core PRIVATE
@@ -18,7 +19,11 @@ if(DEMO3D_WINDOW)
     target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW)
     target_link_libraries(demo3d_core PUBLIC PkgConfig::SDL2)
     set(DEMO3D_HAVE_WINDOW ON)
+    demo3d_backend(window RANK 10 ROW windowBackend)
   else()
     message(WARNING "SDL2 not found (scripts/setup.sh): building without the window backend")
   endif()
+endif()
+if(NOT DEMO3D_HAVE_WINDOW)
+  demo3d_backend(window OPTIONS windowOptions)
 endif()

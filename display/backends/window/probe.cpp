@@ -10,7 +10,6 @@
 
 #include <cstring>
 
-#include "display/backend.h"
 #include "display/signals.h"
 
 namespace demo3d::display {
@@ -65,7 +64,8 @@ bool videoStartsInChild(std::string& why) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             close(fds[0]);
-            throw HostStop{128 + sig, ""};
+            why = "stopped by signal " + std::to_string(sig);
+            return false;
         }
         // The child's end closes when it is gone, however it went.
         if (poll(&p, 1, 20) <= 0) continue;

@@ -9,8 +9,8 @@
 namespace demo3d::display {
 
 // Whether SDL's video starts and makes a window here, asked of a child with
-// the hints set so far. False with `why` when it fails or dies. A stop signal
-// while it is asked ends the run (HostStop).
+// the hints set so far. False with `why` when it fails or dies, or a stop
+// signal comes while it is asked.
 bool videoStartsInChild(std::string& why);
 
 }  // namespace demo3d::display

@@ -67,7 +67,8 @@ void cutConnections(const std::vector<ServerAddress>& servers) {
         bool match = false;
         if (peer.ss_family == AF_UNIX) {
             const auto* un = reinterpret_cast<const sockaddr_un*>(&peer);
-            const std::size_t size = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+            const std::size_t size =
+                length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
             // An abstract name starts with a zero byte and is not terminated.
             std::string path = size > 0 && un->sun_path[0] == '\0'
                                    ? std::string(un->sun_path + 1, size - 1)

@@ -28,6 +28,7 @@
 #include "display/backends/window/layout.h"
 #include "display/backends/window/probe.h"
 #include "display/backends/window/scaler.h"
+#include "display/backends/window/settings.h"
 #include "display/backends/window/watchdog.h"
 #include "display/backends/window/xlib.h"
 #include "display/signals.h"
@@ -109,6 +110,14 @@ constexpr int kRunGap = 4;
 // A screensaver in its own window ends when the pointer has gone further than this.
 constexpr int kPointerSlack = 8;
 
+// A stop signal came while the window was being made (a display server that
+// does not answer): no window, and the program ends as the signal has it.
+bool stopped(std::string& why) {
+    if (stopSignal() == 0) return false;
+    why = "stopped by signal " + std::to_string(stopSignal());
+    return true;
+}
+
 bool moved(int x0, int y0, int x, int y) {
     const long dx = x - x0, dy = y - y0;
     return dx * dx + dy * dy > kPointerSlack * kPointerSlack;
@@ -116,12 +125,12 @@ bool moved(int x0, int y0, int x, int y) {
 
 class WindowBackend : public Backend {
 public:
-    WindowBackend(const HostSettings& settings, int width, int height)
+    WindowBackend(const WindowSettings& settings, int width, int height)
         : settings_(settings), screen_{width, height}, argb_(argbPalette()) {}
     ~WindowBackend() override { close(); }
 
     bool open(std::string& why);
-    void present(const Framebuffer& screen) override;
+    void present(const Framebuffer& screen, Phase phase) override;
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override;
     void poll(KeyQueue& keys) override;
     Time now() override { return monotonicNow(); }
@@ -150,7 +159,7 @@ private:
     void handle(const SDL_Event& e, KeyQueue& keys);
     void pump(KeyQueue& keys);
 
-    HostSettings settings_;
+    WindowSettings settings_;
     Size screen_;
     std::array<std::uint32_t, 16> argb_;
     std::unique_ptr<Watchdog> watchdog_;
@@ -220,7 +229,7 @@ bool WindowBackend::startVideo(std::string& why) {
     watchdog_ = std::make_unique<Watchdog>(
         displayServers(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR")));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        stopIfSignalled();
+        if (stopped(why)) return false;
         if (x11Only && forced && std::string_view(forced) == "x11") {
             why = std::string("cannot open display ") + std::getenv("DISPLAY");
         } else {
@@ -257,8 +266,7 @@ bool WindowBackend::startVideo(std::string& why) {
 
 bool WindowBackend::open(std::string& why) {
     if (!startVideo(why)) return false;
-    if (!(given() ? openGiven(why) : openOwn(why))) return false;
-    stopIfSignalled();
+    if (!(given() ? openGiven(why) : openOwn(why)) || stopped(why)) return false;
 
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -428,8 +436,8 @@ bool WindowBackend::makeTexture(int nearest) {
     if (stream_) SDL_DestroyTexture(stream_);
     nearest_ = 0;
     textureHolds_ = false;
-    stream_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, screen_.w * nearest,
-                                screen_.h * nearest);
+    stream_ =
+        SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, screen_.w * nearest, screen_.h * nearest);
     if (!stream_) return false;
     nearest_ = nearest;
     SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_NONE);
@@ -460,7 +468,8 @@ void WindowBackend::drawSurface(const std::vector<Rect>& changed, bool whole) {
         const Plan p = plan(screen_, settings_.squarePixels, output);
         scaler_ = Scaler(screen_, p.dest, p.nearest);
         if (staging_) SDL_FreeSurface(staging_);
-        staging_ = direct ? nullptr : SDL_CreateRGBSurfaceWithFormat(0, output.w, output.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        staging_ =
+            direct ? nullptr : SDL_CreateRGBSurfaceWithFormat(0, output.w, output.h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!direct && !staging_) return;
         for (int i = 0; i < 16; ++i) {
             const std::uint32_t c = kPalette[i];
@@ -553,7 +562,7 @@ void WindowBackend::drawTexture(const std::vector<Rect>& changed) {
     SDL_RenderPresent(renderer_);
 }
 
-void WindowBackend::present(const Framebuffer& screen) {
+void WindowBackend::present(const Framebuffer& screen, Phase /*phase*/) {
     if (!window_) return;
     const std::vector<std::uint8_t>& now = screen.pixels();
     if (!shownValid_) {
@@ -630,7 +639,7 @@ void WindowBackend::pump(KeyQueue& keys) {
     while (SDL_PollEvent(&e)) handle(e, keys);
     if (lost()) {
         // A signal that cut the connection (see Watchdog) is the run's end, not the display's.
-        stopIfSignalled();
+        if (stopSignal() != 0) return;
         throw HostStop{kStatusDisplayLost, "lost the display " + displayName_};
     }
     if (x11::windowGone() || terminated) throw HostStop{0, ""};
@@ -709,7 +718,8 @@ void WindowBackend::close() {
 
 // Without a display server SDL would only probe (and have its libraries
 // complain on stderr) before falling back to an off-screen driver.
-bool canStartWindow(const HostSettings& settings, std::string& why) {
+bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
+    const WindowSettings& settings = windowSettings;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((settings.windowId != 0 || settings.rootWindow) && (!x11 || !*x11)) {
@@ -723,8 +733,8 @@ bool canStartWindow(const HostSettings& settings, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(settings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }
@@ -732,12 +742,10 @@ std::unique_ptr<Backend> openWindow(const HostSettings& settings, int width, int
 }  // namespace
 
 const BackendType windowBackend = {
-    "window",
-    "an SDL2 window, scaled, or the whole screen with --fullscreen",
-    true,
-    false,
-    canStartWindow,
-    openWindow,
+    "window",       "an SDL2 window, scaled, or the whole screen with --fullscreen",
+    true,           false,
+    canStartWindow, openWindow,
+    &windowOptions,
 };
 
 }  // namespace demo3d::display

@@ -115,8 +115,7 @@ bool fullscreenGranted(const Xlib& x, Display* d) {
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         Window found = 0;
-        if (x.getWindowProperty(d, w, name, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) ==
-                Success &&
+        if (x.getWindowProperty(d, w, name, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
             data && type == XA_WINDOW && format == 32 && items == 1) {
             found = *reinterpret_cast<Window*>(data);
         }

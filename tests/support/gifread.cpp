@@ -1,6 +1,6 @@
 // Decodes test GIFs with giflib's own reader, so a fault in our encoder is not
 // hidden by the same fault in a reader of ours.
-#include "tests/record/gifread.h"
+#include "tests/support/gifread.h"
 
 #include <gif_lib.h>
 

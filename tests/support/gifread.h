@@ -1,5 +1,4 @@
-// Test support: a GIF decoded with giflib's reader, every frame composed as a
-// viewer shows it.
+// A GIF decoded with giflib's reader, every frame composed as a viewer shows it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The test's X server, child processes and window operations.
-#include "tests/window/xsession.h"
+#include "tests/support/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,0 +1,88 @@
+// In every build, SDL2 or not: one without the window refuses these by name.
+#include "display/backends/window/settings.h"
+#include "display/quote.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "display/numbers.h"
+
+namespace demo3d::display {
+
+WindowSettings windowSettings;
+
+namespace {
+
+std::optional<std::string> namedWindow;  // --window-id, as given
+
+constexpr Option kOptions[] = {
+    Option::whole("scale", "N", "Window: integer scale factor (default: the largest that fits)", windowSettings.scale,
+                  1, 16),
+    Option::flag("fullscreen", "Window: fill the screen, keeping the picture's shape", windowSettings.fullscreen),
+    Option::flag("square-pixels", "Window: show 640x350 with square pixels, not at 4:3", windowSettings.squarePixels),
+    Option::text("window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped", namedWindow),
+    Option::flag("root", "Window: draw on the root window (the desktop) until stopped", windowSettings.rootWindow),
+    Option::flag("screensaver", "No pages; in its own window fullscreen, ended by any input",
+                 windowSettings.screensaver),
+};
+
+// An X window id as xwininfo and the X screen-saver daemon write it (0x1e00007), or decimal.
+bool parseWindowId(const std::string& text, unsigned long& id) {
+    const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    long value = 0;
+    // X resource ids have 29 bits.
+    if (!parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
+        value >= (1l << 29)) {
+        return false;
+    }
+    id = static_cast<unsigned long>(value);
+    return true;
+}
+
+bool settle(HostSettings& host, std::string& why) {
+    WindowSettings& s = windowSettings;
+    // The window to draw into: named here, else the one the X screen-saver
+    // daemon hands its hacks in the environment. Under the daemon that window
+    // is the root a hack run with --root means; a named one wins over --root,
+    // as the daemon's settings add --window-id to a hack's own line for its preview.
+    const char* handed = std::getenv("XSCREENSAVER_WINDOW");
+    const bool takeHanded = handed && *handed && (host.backend == "auto" || host.backend == "window");
+    if (namedWindow || takeHanded) {
+        s.rootWindow = false;
+        const std::string id = namedWindow ? *namedWindow : handed;
+        if (!parseWindowId(id, s.windowId)) {
+            why = std::string(namedWindow ? "--window-id" : "XSCREENSAVER_WINDOW") +
+                  " needs an X window id (0x... or decimal), not " + quoted(id);
+            return false;
+        }
+    }
+    if (s.windowId != 0 || s.rootWindow) {
+        if (host.backend == "auto") host.backend = "window";
+        if (host.backend != "window") {
+            why = std::string(namedWindow ? "--window-id" : "--root") + " draws in a window, not in the " +
+                  host.backend + " backend";
+            return false;
+        }
+        // No key can reach a window the program was given.
+        host.noPages = true;
+    }
+    if (s.screensaver) host.noPages = true;
+    return true;
+}
+
+}  // namespace
+
+const BackendOptions windowOptions = {
+    kOptions,
+    [] {
+        windowSettings = {};
+        namedWindow.reset();
+    },
+    settle,
+    "As a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
+    "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM. For the X\n"
+    "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n",
+};
+
+}  // namespace demo3d::display

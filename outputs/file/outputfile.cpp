@@ -1,0 +1,27 @@
+// Where this build's output files go, chosen here and nowhere else.
+#include "outputs/file/outputfile.h"
+
+#ifdef __EMSCRIPTEN__
+#include "outputs/file/memoryfile.h"
+#else
+#include "outputs/file/diskfile.h"
+#endif
+
+namespace demo3d::display {
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page takes the files; the browser gives the program no disk.
+using BuildsFile = MemoryFile;
+#else
+using BuildsFile = DiskFile;
+#endif
+
+}  // namespace
+
+std::unique_ptr<OutputFile> makeOutputFile() { return std::make_unique<BuildsFile>(); }
+
+std::string fileIdentity(const std::string& target) { return BuildsFile::identity(target); }
+
+}  // namespace demo3d::display

@@ -1,0 +1,14 @@
+// The 16 standard colours the colour numbers stand for.
+#pragma once
+
+#include <cstdint>
+
+namespace demo3d {
+
+// 0xRRGGBB, in colour-number order.
+inline constexpr std::uint32_t kPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+}  // namespace demo3d

@@ -1,0 +1,142 @@
+// Xvfb, xdotool and import, as a person at a desktop would use them.
+#include "tests/support/xshot.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+
+namespace demo3d::testing {
+
+using namespace std::chrono_literals;
+
+Xvfb::Xvfb(int width, int height) {
+    if (!installed("Xvfb")) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, 0), ::dup2(devnull, 1), ::dup2(devnull, 2);
+        ::setpgid(0, 0);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        // -displayfd: the server takes a free display and says which.
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && ::poll(&p, 1, 100) >= 0) {
+        char c;
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) return;
+    // Ready once a client gets in.
+    const std::string display = ":" + number;
+    const bool ready = waitUntil(
+        [&] {
+            ChildSetup setup;
+            setup.env = {"DISPLAY=" + display};
+            Child probe({"xdotool", "getdisplaygeometry"}, setup);
+            return probe.waitExit(5s).value_or(-1) == 0;
+        },
+        10s);
+    if (ready) display_ = display;
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        ::usleep(20000);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+namespace {
+
+std::string run(const std::string& display, const std::vector<std::string>& args, int* status = nullptr) {
+    ChildSetup setup;
+    setup.env = {"DISPLAY=" + display};
+    Child child(args, setup);
+    const auto st = child.waitExit(20s);
+    if (status) *status = st.value_or(-1);
+    return child.out();
+}
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> children(pid_t pid) {
+    std::vector<pid_t> out;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (pid_t c; in >> c;) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> windowOf(const std::string& display, pid_t pid) {
+    std::vector<pid_t> pids{pid};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        std::istringstream found(
+            run(display, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pids[i])}));
+        std::string id;
+        if (found >> id) return id;
+        for (pid_t c : children(pids[i])) pids.push_back(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<Shot> screenshot(const std::string& display, const std::string& window) {
+    TempDir dir("shot");
+    const std::string path = dir.path() + "/shot.ppm";
+    int status = -1;
+    run(display, {"import", "-window", window, "-depth", "8", "ppm:" + path}, &status);
+    if (status != 0) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return std::nullopt;
+    Shot shot{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 3);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    for (std::size_t i = 0; i < shot.rgb.size(); ++i)
+        shot.rgb[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    return shot;
+}
+
+bool typeKey(const std::string& display, const std::string& window, const std::string& key) {
+    int status = -1;
+    run(display, {"xdotool", "windowfocus", "--sync", window, "key", key}, &status);
+    return status == 0;
+}
+
+void savePpm(const Shot& shot, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    for (std::uint32_t p : shot.rgb)
+        out << static_cast<char>(p >> 16) << static_cast<char>(p >> 8) << static_cast<char>(p);
+}
+
+}  // namespace demo3d::testing

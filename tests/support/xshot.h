@@ -1,0 +1,45 @@
+// An X display of a test's own (Xvfb, on a display number it picks itself),
+// the windows of a program on it, and screenshots of them as RGB pixels.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace demo3d::testing {
+
+class Xvfb {
+public:
+    // Starts it; started() says whether it came up (Xvfb may be missing).
+    Xvfb(int width = 1920, int height = 1200);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    bool started() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }  // ":N"
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;  // 0xRRGGBB, row by row
+    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The first window of process `pid` (or of a child it started), as a decimal id.
+std::optional<std::string> windowOf(const std::string& display, pid_t pid);
+// The window's pixels, through ImageMagick's import.
+std::optional<Shot> screenshot(const std::string& display, const std::string& window);
+// Gives the window the focus and types xdotool's key `key` into it.
+bool typeKey(const std::string& display, const std::string& window, const std::string& key);
+// Writes `shot` as a binary PPM, to look at when a test fails.
+void savePpm(const Shot& shot, const std::string& path);
+
+}  // namespace demo3d::testing

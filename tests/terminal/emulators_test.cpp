@@ -1,0 +1,377 @@
+// The program in the terminal emulators Debian ships (xterm as it comes and
+// as a VT340, mlterm, kitty), each on an X display of its own: screenshots of
+// the title page, the animation and the closing page, against the headless
+// captures of the same seed. Where an emulator or Xvfb is missing, the case
+// is skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/png.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/xshot.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using demo3d::testing::Shot;
+
+constexpr int kSeed = 4660;
+
+enum class Emulator { xterm, vt340, mlterm, kitty };
+
+struct EmulatorCase {
+    const char* name;
+    Emulator emulator;
+    int cols, rows;
+    const char* graphics;  // --term-graphics
+    const char* note;      // what the run says on stderr after it, "" nothing
+};
+
+void PrintTo(const EmulatorCase& c, std::ostream* os) { *os << c.name; }
+
+const EmulatorCase kCases[] = {
+    {"XtermBraille", Emulator::xterm, 160, 50, "auto", ""},
+    {"XtermAskedForSixel", Emulator::xterm, 160, 50, "sixel",
+     "the terminal shows no sixel pictures, so it was drawn with braille instead"},
+    {"Vt340Sixel", Emulator::vt340, 160, 50, "auto", ""},
+    {"Vt340LargerThanItsLargestPicture", Emulator::vt340, 180, 72, "sixel", ""},
+    {"Vt340AskedForKitty", Emulator::vt340, 160, 50, "kitty",
+     "the terminal shows no kitty pictures, so it was drawn with sixel pictures instead"},
+    {"MltermSixel", Emulator::mlterm, 160, 50, "sixel", ""},
+    {"Kitty", Emulator::kitty, 160, 50, "auto", ""},
+    {"KittyAskedForSixel", Emulator::kitty, 160, 50, "sixel",
+     "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
+};
+
+const char* programOf(Emulator e) {
+    switch (e) {
+        case Emulator::xterm:
+        case Emulator::vt340:
+            return "xterm";
+        case Emulator::mlterm:
+            return "mlterm";
+        case Emulator::kitty:
+            return "kitty";
+    }
+    return "";
+}
+
+// The emulator running `command` (a shell line) in a window of cols x rows
+// cells, with no scroll bar and no border of the terminal's own colour.
+std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& command) {
+    const std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+    switch (c.emulator) {
+        case Emulator::xterm:
+            return {"xterm", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::vt340:
+            return {"xterm", "-ti", "vt340", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::mlterm:
+            return {"mlterm", "--sb=false", "-g", size, "-e", "sh", "-c", command};
+        case Emulator::kitty:
+            return {"kitty",
+                    "-o",
+                    "initial_window_width=" + std::to_string(c.cols) + "c",
+                    "-o",
+                    "initial_window_height=" + std::to_string(c.rows) + "c",
+                    "-o",
+                    "remember_window_size=no",
+                    "-o",
+                    "window_padding_width=0",
+                    "-o",
+                    "placement_strategy=top-left",
+                    "sh",
+                    "-c",
+                    command};
+    }
+    return {};
+}
+
+bool lit(std::uint32_t rgb) { return std::max({rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255}) > 60; }
+bool black(std::uint32_t rgb) { return std::max({rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255}) < 40; }
+
+// The bounding box of what is lit, a few pixels in from the window's edges
+// (where a terminal may keep a border of its own).
+struct Box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+constexpr int kInset = 3;
+Box litBox(const Shot& s) {
+    Box b{s.width, s.height, -1, -1};
+    for (int y = kInset; y < s.height - kInset; ++y)
+        for (int x = kInset; x < s.width - kInset; ++x)
+            if (lit(s.at(x, y)))
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+    return b;
+}
+
+// Whether any pixel is lit in [x0, x1) x [y0, y1) of the screen, in 0..1 of
+// the picture's box (or of the capture's 640x480).
+struct Coarse {
+    static constexpr int kW = 32, kH = 24;
+    std::vector<std::uint8_t> on = std::vector<std::uint8_t>(kW * kH, 0);
+    bool at(int gx, int gy) const { return gx >= 0 && gx < kW && gy >= 0 && gy < kH && on[gy * kW + gx]; }
+};
+// What is lit inside the page's frame: the texts and rules. The outer tenth
+// of each side is the frame's.
+template <typename Lit>
+Coarse inside(int w, int h, Lit isLit) {
+    Coarse c;
+    for (int y = h / 12; y < h - h / 12; ++y)
+        for (int x = w / 16; x < w - w / 16; ++x)
+            if (isLit(x, y)) c.on[(y * Coarse::kH / h) * Coarse::kW + x * Coarse::kW / w] = 1;
+    return c;
+}
+
+class Emulators : public ::testing::TestWithParam<EmulatorCase> {
+protected:
+    void SetUp() override {
+        const EmulatorCase& c = GetParam();
+        if (!demo3d::testing::installed(programOf(c.emulator)))
+            GTEST_SKIP() << programOf(c.emulator) << " is not installed (scripts/setup.sh)";
+        if (!demo3d::testing::installed("import") || !demo3d::testing::installed("xdotool"))
+            GTEST_SKIP() << "ImageMagick's import or xdotool is not installed (scripts/setup.sh)";
+        x_.emplace();
+        if (!x_->started()) GTEST_SKIP() << "Xvfb could not start";
+        // What the screen holds, headless.
+        const auto r = demo3d::testing::runProgram({"--backend", "headless", "--seed", std::to_string(kSeed),
+                                                    "--capture", "title=" + dir_.file("title.png"), "--capture",
+                                                    "final=" + dir_.file("final.png")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        title_ = demo3d::testing::readPng(dir_.file("title.png"));
+        final_ = demo3d::testing::readPng(dir_.file("final.png"));
+        ASSERT_TRUE(title_ && final_);
+        const std::string command = "cd '" + dir_.path() + "' && sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' '" +
+                                    demo3d::testing::programPath() + "' --backend terminal --seed " +
+                                    std::to_string(kSeed) + " --term-graphics " + c.graphics +
+                                    " 2> err; echo $? > status.tmp; mv status.tmp status";
+        demo3d::testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x_->display(), "LIBGL_ALWAYS_SOFTWARE=1", "LC_ALL=C.UTF-8"};
+        setup.drop = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM", "TERM"};
+        emulator_.emplace(emulatorArgs(c, command), setup);
+        ASSERT_TRUE(demo3d::testing::waitUntil(
+            [&] {
+                window_ = demo3d::testing::windowOf(x_->display(), emulator_->pid()).value_or("");
+                return !window_.empty();
+            },
+            20s))
+            << "no window: " << emulator_->err();
+    }
+
+    // The window once it has stopped changing (three shots alike, over a
+    // few hundred milliseconds) and has something lit.
+    Shot settled(const std::string& what) {
+        std::optional<Shot> last;
+        int alike = 0;
+        Shot shot;
+        const bool ok = demo3d::testing::waitUntil(
+            [&] {
+                auto now = demo3d::testing::screenshot(x_->display(), window_);
+                if (!now) return false;
+                alike = last && last->rgb == now->rgb && litBox(*now).x1 >= 0 ? alike + 1 : 0;
+                last = std::move(now);
+                if (alike < 2) return false;
+                shot = *last;
+                return true;
+            },
+            20s);
+        EXPECT_TRUE(ok) << what << " never settled";
+        if (ok) keep(shot, what);
+        return shot;
+    }
+    // The window during the animation (which never settles).
+    Shot moving() {
+        std::this_thread::sleep_for(1500ms);
+        auto shot = demo3d::testing::screenshot(x_->display(), window_);
+        EXPECT_TRUE(shot);
+        if (shot) keep(*shot, "animation");
+        return shot.value_or(Shot{});
+    }
+    // DEMO3D_SHOTS=DIR keeps the screenshots there, to look at.
+    void keep(const Shot& shot, const std::string& what) {
+        if (const char* d = std::getenv("DEMO3D_SHOTS"))
+            demo3d::testing::savePpm(shot, std::string(d) + "/" + GetParam().name + "-" + what + ".ppm");
+    }
+    void key() { ASSERT_TRUE(demo3d::testing::typeKey(x_->display(), window_, "x")); }
+
+    // The page's frame on all four edges of the picture, black all around
+    // it, and its texts where the capture has them and nowhere else.
+    void expectPage(const Shot& shot, const demo3d::testing::Png& capture, const std::string& what) {
+        SCOPED_TRACE(what);
+        const Box b = litBox(shot);
+        ASSERT_GT(b.width(), shot.width / 3) << "no picture";
+        ASSERT_GT(b.height(), shot.height / 3) << "no picture";
+        // The picture is about 4:3 (a cell grid rounds it).
+        EXPECT_NEAR(static_cast<double>(b.width()) / b.height(), 4.0 / 3.0, 0.12);
+        // The frame: each edge lit nearly all along, within the outer pixels.
+        auto edge = [&](bool horizontal, int at) {
+            int best = 0;
+            for (int d = 0; d < 3; ++d) {
+                int n = 0;
+                const int line = at + (at == (horizontal ? b.y0 : b.x0) ? d : -d);
+                if (horizontal) {
+                    for (int x = b.x0; x <= b.x1; ++x) n += lit(shot.at(x, line));
+                } else {
+                    for (int y = b.y0; y <= b.y1; ++y) n += lit(shot.at(line, y));
+                }
+                best = std::max(best, n);
+            }
+            return static_cast<double>(best) / (horizontal ? b.width() : b.height());
+        };
+        EXPECT_GT(edge(true, b.y0), 0.9) << "top edge";
+        EXPECT_GT(edge(true, b.y1), 0.9) << "bottom edge";
+        EXPECT_GT(edge(false, b.x0), 0.9) << "left edge";
+        EXPECT_GT(edge(false, b.x1), 0.9) << "right edge";
+        // Margins: black, not the terminal's own background.
+        int notBlack = 0;
+        for (int y = kInset; y < shot.height - kInset; ++y)
+            for (int x = kInset; x < shot.width - kInset; ++x)
+                if ((x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) && !black(shot.at(x, y))) ++notBlack;
+        EXPECT_EQ(notBlack, 0) << "pixels in the margins that are not black";
+        // Texts: compared on a coarse grid over the picture, row by row. A
+        // terminal's text is as wide as its font makes it, centred where the
+        // capture's is, and on whole terminal rows: two grid rows of slack.
+        const Coarse want = inside(capture.width, capture.height, [&](int x, int y) {
+            return capture.indices[static_cast<std::size_t>(y) * capture.width + x] != 0;
+        });
+        const Coarse got =
+            inside(b.width(), b.height(), [&](int x, int y) { return lit(shot.at(b.x0 + x, b.y0 + y)); });
+        auto span = [](const Coarse& c, int gy, int& lo, int& hi) {
+            lo = Coarse::kW, hi = -1;
+            for (int gx = 0; gx < Coarse::kW; ++gx)
+                if (c.at(gx, gy)) lo = std::min(lo, gx), hi = std::max(hi, gx);
+            return hi >= 0;
+        };
+        // The capture's blocks: runs of grid rows with text, and their span.
+        struct Block {
+            int top, bottom, lo, hi;
+        };
+        std::vector<Block> blocks;
+        for (int gy = 0; gy < Coarse::kH; ++gy) {
+            int lo, hi;
+            if (!span(want, gy, lo, hi)) continue;
+            if (!blocks.empty() && blocks.back().bottom == gy - 1) {
+                Block& k = blocks.back();
+                k.bottom = gy, k.lo = std::min(k.lo, lo), k.hi = std::max(k.hi, hi);
+            } else {
+                blocks.push_back({gy, gy, lo, hi});
+            }
+        }
+        for (const Block& k : blocks) {
+            bool found = false;
+            for (int gy = k.top - 2; gy <= k.bottom + 2 && !found; ++gy) {
+                int l, h;
+                found = span(got, gy, l, h) && l <= (k.lo + k.hi) / 2 + 1 && h >= (k.lo + k.hi) / 2 - 1;
+            }
+            EXPECT_TRUE(found) << "no text where the capture has some, on grid rows " << k.top << " to " << k.bottom;
+        }
+        for (int gy = 0; gy < Coarse::kH; ++gy)
+            for (int gx = 0; gx < Coarse::kW; ++gx) {
+                if (!got.at(gx, gy)) continue;
+                const bool expected = std::any_of(blocks.begin(), blocks.end(), [&](const Block& k) {
+                    return gy >= k.top - 2 && gy <= k.bottom + 2 && gx >= k.lo - 1 && gx <= k.hi + 1;
+                });
+                EXPECT_TRUE(expected) << "text where the capture has none, at grid " << gx << "," << gy;
+            }
+        if (HasFailure()) {
+            std::string art;
+            for (int gy = 0; gy < Coarse::kH; ++gy) {
+                for (int gx = 0; gx < Coarse::kW; ++gx) art += want.at(gx, gy) ? '#' : '.';
+                art += "   ";
+                for (int gx = 0; gx < Coarse::kW; ++gx) art += got.at(gx, gy) ? '#' : '.';
+                art += '\n';
+            }
+            ADD_FAILURE() << "captured (left) and shown (right):\n" << art;
+        }
+    }
+
+    demo3d::testing::TempDir dir_{"emulator"};
+    std::optional<demo3d::testing::Xvfb> x_;
+    std::optional<demo3d::testing::Child> emulator_;
+    std::string window_;
+    std::optional<demo3d::testing::Png> title_, final_;
+};
+
+// Of the grid cells `where`, how full `shot` is, in lit pixels per pixel.
+double fullness(const Shot& shot, const Box& b, const std::vector<std::uint8_t>& where) {
+    long on = 0, all = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x) {
+            const int gx = (x - b.x0) * Coarse::kW / b.width(), gy = (y - b.y0) * Coarse::kH / b.height();
+            if (!where[gy * Coarse::kW + gx]) continue;
+            ++all;
+            on += lit(shot.at(x, y));
+        }
+    return all == 0 ? 0 : static_cast<double>(on) / static_cast<double>(all);
+}
+
+TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
+    const EmulatorCase& c = GetParam();
+    const Shot title = settled("title");
+    expectPage(title, *title_, "title page");
+    const Box box = litBox(title);
+    auto textOf = [](const demo3d::testing::Png& p) {
+        return inside(p.width, p.height,
+                      [&](int x, int y) { return p.indices[static_cast<std::size_t>(y) * p.width + x] != 0; });
+    };
+    const Coarse titleText = textOf(*title_), finalText = textOf(*final_);
+    key();
+    const Shot animation = moving();
+    {
+        SCOPED_TRACE("animation");
+        // Stars and objects in several colours.
+        std::vector<std::uint32_t> colours;
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x) {
+                const std::uint32_t p = animation.at(x, y);
+                if (lit(p) && std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+            }
+        EXPECT_GE(colours.size(), 3u) << "no picture in the animation";
+        // One thread: a program at its user's process limit draws all the same.
+        const std::string pid = demo3d::testing::readFile(dir_.file("pid"));
+        const std::string status = demo3d::testing::readFile("/proc/" + pid.substr(0, pid.find('\n')) + "/status");
+        EXPECT_NE(status.find("\nThreads:\t1\n"), std::string::npos) << status;
+        // Where the title's texts were, the picture is no fuller than the sky.
+        EXPECT_LE(fullness(animation, box, titleText.on), 0.3 * fullness(title, box, titleText.on))
+            << "the title's texts stay";
+    }
+    key();
+    const Shot closing = settled("closing");
+    expectPage(closing, *final_, "closing page");
+    {
+        // The title's texts where the closing page has none nearby: gone.
+        std::vector<std::uint8_t> titleOnly(titleText.on.size(), 0);
+        for (int gy = 0; gy < Coarse::kH; ++gy)
+            for (int gx = 0; gx < Coarse::kW; ++gx) {
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) near = near || finalText.at(gx + dx, gy + dy);
+                titleOnly[gy * Coarse::kW + gx] = titleText.at(gx, gy) && !near;
+            }
+        EXPECT_LE(fullness(closing, box, titleOnly), 0.3 * fullness(title, box, titleOnly))
+            << "the closing page is mixed with the title's lines";
+    }
+    key();
+    ASSERT_TRUE(
+        demo3d::testing::waitUntil([&] { return !demo3d::testing::readFile(dir_.file("status")).empty(); }, 20s))
+        << "the program did not end";
+    EXPECT_EQ(demo3d::testing::readFile(dir_.file("status")), "0\n");
+    const std::string err = demo3d::testing::readFile(dir_.file("err"));
+    EXPECT_EQ(err, std::string(c.note).empty() ? "" : "demo3d: " + std::string(c.note) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
