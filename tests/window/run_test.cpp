@@ -315,7 +315,8 @@ class GivenWindow : public WindowRun, public ::testing::WithParamInterface<Given
 constexpr std::uint32_t kBackground = 0x123456;
 
 // The window is the picture's as --fullscreen's screen is, whatever its size
-// becomes; the demo takes no input from it and ends on SIGTERM as a normal run.
+// becomes; the demo takes no input from it, and SIGTERM ends it, its outputs
+// finished, as the daemon expects: dying of the signal.
 TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
     const GivenCase& c = GetParam();
     const bool root = c.how == Handed::root;
@@ -364,7 +365,7 @@ TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
     EXPECT_EQ(client_->topLevels(), windows) << "the demo made a window of its own";
 
     kill(child_->pid(), SIGTERM);
-    EXPECT_EQ(child_->waitExit(2s), 0) << child_->err();
+    EXPECT_EQ(child_->waitExit(2s), 143) << child_->err();
     EXPECT_EQ(child_->err(), "");
     EXPECT_TRUE(client_->exists(target));
     testing::DecodedGif gif;

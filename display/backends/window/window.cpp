@@ -63,31 +63,6 @@ bool isSet(const char* name) {
     return v && *v;
 }
 
-// The owner of a window we were given stops us with SIGTERM (as the X
-// screen-saver daemon does its hacks): there that is the run's normal end,
-// with status 0, not a signal that cut it short.
-volatile std::sig_atomic_t terminated = 0;
-struct sigaction beforeTerm {};
-bool termTaken = false;
-
-void onTerm(int) { terminated = 1; }
-
-void takeTerm() {
-    struct sigaction now {};
-    // Ignored from the start (nohup) stays ignored.
-    if (sigaction(SIGTERM, nullptr, &now) != 0 || (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)) return;
-    struct sigaction sa {};
-    sa.sa_handler = onTerm;
-    sigemptyset(&sa.sa_mask);
-    terminated = 0;
-    termTaken = sigaction(SIGTERM, &sa, &beforeTerm) == 0;
-}
-
-void giveTermBack() {
-    if (termTaken) sigaction(SIGTERM, &beforeTerm, nullptr);
-    termTaken = false;
-}
-
 std::string hexId(unsigned long id) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", id);
@@ -400,7 +375,6 @@ bool WindowBackend::openGiven(std::string& why) {
             xlib_.selectInput(info.info.x11.display, id, a.your_event_mask | StructureNotifyMask | ExposureMask);
         }
     }
-    takeTerm();
     return true;
 }
 
@@ -642,7 +616,7 @@ void WindowBackend::pump(KeyQueue& keys) {
         if (stopSignal() != 0) return;
         throw HostStop{kStatusDisplayLost, "lost the display " + displayName_};
     }
-    if (x11::windowGone() || terminated) throw HostStop{0, ""};
+    if (x11::windowGone()) throw HostStop{0, ""};
     if (endOnInput_ && pointerMoved()) throw HostStop{0, ""};
     if (redraw_) draw({});
 }
@@ -698,7 +672,6 @@ void WindowBackend::close() {
     xDisplay_ = nullptr;
     wlDisplay_ = nullptr;
     connection_ = -1;
-    giveTermBack();
     if (staging) SDL_FreeSurface(staging);
     // Destroyed from outside, or the display is gone: freeing it would be
     // another error on a dead window or connection. The process is ending.
