@@ -123,16 +123,4 @@ std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile
     return rows.finish();
 }
 
-Rect enclosing(const std::vector<Rect>& rects) {
-    if (rects.empty()) return {};
-    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].w, y1 = y0 + rects[0].h;
-    for (const Rect& r : rects) {
-        x0 = std::min(x0, r.x);
-        y0 = std::min(y0, r.y);
-        x1 = std::max(x1, r.x + r.w);
-        y1 = std::max(y1, r.y + r.h);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace demo3d::display

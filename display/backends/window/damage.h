@@ -19,7 +19,4 @@ std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* no
 // a row of tiles repeated below growing downwards. None overlap.
 std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile);
 
-// The smallest rectangle holding all of `rects`; empty for none.
-Rect enclosing(const std::vector<Rect>& rects);
-
 }  // namespace demo3d::display

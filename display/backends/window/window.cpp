@@ -81,6 +81,8 @@ int waylandCall(const char* name, void* display, int otherwise) {
 
 // Changed pixels this close on a row are scaled as one run.
 constexpr int kRunGap = 4;
+// What is sent of them: the tiles of this many window pixels they touch.
+constexpr int kSendTile = 16;
 
 // A screensaver in its own window ends when the pointer has gone further than this.
 constexpr int kPointerSlack = 8;
@@ -478,8 +480,7 @@ void WindowBackend::drawSurface(const std::vector<Rect>& changed, bool whole) {
         }
         // Sent in tiles: a request for each run would cost the server more
         // than the few pixels between them.
-        const int tile = std::max(8, 8 * scaler_.dest().w / screen_.w);
-        for (const Rect& o : coarsen(drawn_, output.w, output.h, tile)) sent_.push_back({o.x, o.y, o.w, o.h});
+        for (const Rect& o : coarsen(drawn_, output.w, output.h, kSendTile)) sent_.push_back({o.x, o.y, o.w, o.h});
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (staging_) {
@@ -549,7 +550,12 @@ void WindowBackend::present(const Framebuffer& screen, Phase /*phase*/) {
     }
     const std::vector<Rect> changed = changedRuns(shown_.data(), now.data(), screen_.w, screen_.h, kRunGap);
     if (changed.empty() && !redraw_) return;
-    shown_ = now;
+    // The runs hold every pixel that changed.
+    for (const Rect& r : changed)
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * screen_.w + r.x;
+            std::memcpy(shown_.data() + at, now.data() + at, static_cast<std::size_t>(r.w));
+        }
     draw(changed);
 }
 
