@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
         display::openBackend(o.host, 640, o.host.ega ? 350 : 480, why);
     Program program(o.run, backend != nullptr, o.host.ega);
     if (!backend) {
+        // Stopped while a backend started (a display server that does not
+        // answer): nothing was shown, and the process ends as the signal has it.
+        if (const int sig = display::stopSignal()) {
+            o.outputs.clear();
+            display::dieOf(sig);
+        }
         // The program says so itself; nothing was shown, so no output is owed.
         program.step();
         say("graphics could not start: " + why);

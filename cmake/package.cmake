@@ -12,6 +12,9 @@ add_custom_target(demo3d_man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/demo3d.1.gz
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/demo3d.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
 install(FILES desktop/demo3d.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
+# The X screen-saver daemon's settings program reads a hack's description and
+# knobs from here (with the /usr prefix a package has).
+install(FILES desktop/demo3d.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config COMPONENT runtime)
 
 # The icons are drawn by the program itself; ImageMagick cuts and scales them.
 find_program(DEMO3D_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH)

@@ -2,6 +2,8 @@
 // list CMake writes (backendlist.cpp), in the order `auto` tries them.
 #include "display/backend.h"
 
+#include "display/signals.h"
+
 namespace demo3d::display {
 
 namespace {
@@ -33,6 +35,8 @@ std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, in
     for (const BackendType* type : backendTypes()) {
         if (!type->automatic) continue;
         if (auto backend = start(*type, settings, width, height, why)) return backend;
+        // Stopped on the way: not the next one.
+        if (stopSignal() != 0) return nullptr;
         reasons += (reasons.empty() ? "no " : "; no ") + std::string(type->name) + " (" + why + ")";
     }
     why = reasons.empty() ? "no display or terminal is available" : reasons;

@@ -45,6 +45,28 @@ rm -rf "$out"
 man -l "$prefix/share/man/man1/demo3d.1.gz" >/dev/null
 echo "installed package: runs"
 
+# The screen-saver daemon's settings file: well formed, and every value its
+# knobs can give (each end of a range, the default, a box ticked) is one the
+# installed program takes.
+config=$prefix/share/xscreensaver/config/demo3d.xml
+xmllint --noout "$config"
+knob() { xmllint --xpath "string(($1)/@$2)" "$config"; }
+numbers=$(xmllint --xpath 'count(//number)' "$config")
+for ((i = 1; i <= numbers; ++i)); do
+    arg=$(knob "//number[$i]" arg)
+    for end in low high default; do
+        value=$(knob "//number[$i]" "$end")
+        # shellcheck disable=SC2086 # the knob's argument is words
+        "$installed" --backend headless --frames 1 ${arg//%/$value} >/dev/null
+    done
+done
+booleans=$(xmllint --xpath 'count(//boolean)' "$config")
+for ((i = 1; i <= booleans; ++i)); do
+    # shellcheck disable=SC2046
+    "$installed" --backend headless --frames 1 $(knob "//boolean[$i]" arg-set) $(knob "//boolean[$i]" arg-unset) >/dev/null
+done
+echo "installed package: the screen-saver daemon's settings file, $numbers numbers and $booleans boxes, all taken"
+
 # An example built against the installed demo3d-dev.
 examples=$(mktemp -d)
 cmake -S examples -B "$examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null

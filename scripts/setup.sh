@@ -7,12 +7,13 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev console-setup-linux
-  libsdl2-dev libgif-dev libncurses-dev
+  libsdl2-dev libgif-dev libncurses-dev libdecor-0-plugin-1-cairo
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   xterm mlterm kitty xfonts-base
+  xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
   desktop-file-utils lintian man-db
   emscripten chromium firefox-esr brotli
   clang-14 libclang-rt-14-dev clang-format-14 time

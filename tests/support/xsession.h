@@ -24,6 +24,8 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
     bool up() const { return !display_.empty(); }
     const std::string& display() const { return display_; }
+    // To kill it or stop it, as a server that goes away does.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

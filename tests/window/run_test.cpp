@@ -16,6 +16,7 @@
 #include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/xsession.h"
+#include "tests/window/picture.h"
 
 namespace demo3d::windowtest {
 namespace {
@@ -175,28 +176,57 @@ TEST_F(WindowRun, WindowSizeAndPixelsFollowScaleAndShape) {
     }
 }
 
-// Fullscreen is the window manager's to grant: with one, the picture fills the
-// screen at the largest whole scale, with black bars for the rest.
-TEST_F(WindowRun, FullscreenFillsTheScreenLetterboxed) {
-    if (!testing::installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
-    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
-    for (int i = 0; i < 250 && !client_->windowManagerRunning(); ++i) std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(client_->windowManagerRunning());
-    ASSERT_NO_FATAL_FAILURE(start({"--fullscreen"}, false));
-    const Image title = capture("t.png");
-    // 1280x1024 holds 640x480 twice over, 960 rows high: 32 black rows above and below.
-    Image want{1280, 1024, std::vector<std::uint32_t>(1280 * 1024, 0)};
-    for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 1280; ++x) want.rgb[(y + 32) * 1280 + x] = title.rgb[(y / 2) * title.w + x / 2];
-    std::optional<Image> got;
-    for (int i = 0; i < 100 && !(got && *got == want); ++i) {
-        got = client_->shot(client_->root());
-        std::this_thread::sleep_for(20ms);
+// The whole screen, with a window manager to grant it or with none (a kiosk,
+// xinit): the picture at the largest whole scale with black bars for the rest,
+// and keys reach it.
+TEST_F(WindowRun, FullscreenFillsTheScreenLetterboxedWithOrWithoutAWindowManager) {
+    struct Case {
+        bool wm;
+        std::string mode;
+    } cases[] = {{true, "--fullscreen"}, {true, "--screensaver"}, {false, "--fullscreen"}, {false, "--screensaver"}};
+    // One window manager for the cases that have one: a second one started
+    // later would be taken for running by the first one's leftovers.
+    std::unique_ptr<testing::Child> wm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + (c.wm ? " under openbox" : " with no window manager"));
+        if (c.wm && !wm) {
+            if (!testing::installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
+            wm = std::make_unique<testing::Child>(std::vector<std::string>{"openbox", "--sm-disable"}, onDisplay());
+            ASSERT_TRUE(testing::waitUntil([&] { return client_->windowManagerRunning(); }, 5s));
+        }
+        if (!c.wm) wm.reset();
+        if (c.mode == "--screensaver") {
+            child_ = std::make_unique<testing::Child>(
+                std::vector<std::string>{testing::programPath(), "--backend", "window", "--screensaver"}, onDisplay());
+            // No pages: the animation, wherever it is by now.
+            ASSERT_EQ(waitForPicture(*client_, client_->root(), {0, 32, 1280, 960}), "") << child_->err();
+            window_ = client_->findWindow("demo3d", 5s);
+            ASSERT_NE(window_, 0u);
+            ASSERT_TRUE(client_->key(window_, x_->display(), "Shift_L"));
+            EXPECT_EQ(child_->waitExit(2s), 0) << child_->err();
+        } else {
+            std::filesystem::remove(path("t.png"));
+            ASSERT_NO_FATAL_FAILURE(start({c.mode}, false));
+            const Image title = capture("t.png");
+            // 1280x1024 holds 640x480 twice over, 960 rows high: 32 black rows above and below.
+            Image want{1280, 1024, std::vector<std::uint32_t>(1280 * 1024, 0)};
+            for (int y = 0; y < 960; ++y)
+                for (int x = 0; x < 1280; ++x) want.rgb[(y + 32) * 1280 + x] = title.rgb[(y / 2) * title.w + x / 2];
+            std::optional<Image> got;
+            for (int i = 0; i < 100 && !(got && *got == want); ++i) {
+                got = client_->shot(client_->root());
+                std::this_thread::sleep_for(20ms);
+            }
+            ASSERT_TRUE(got);
+            EXPECT_TRUE(*got == want) << "the screen is not the title page letterboxed at scale 2";
+            ASSERT_NO_FATAL_FAILURE(toAnimation());
+            kill(child_->pid(), SIGTERM);
+            EXPECT_EQ(child_->waitExit(2s), 143);
+        }
+        EXPECT_EQ(child_->err(), "");
+        child_.reset();
+        window_ = 0;
     }
-    ASSERT_TRUE(got);
-    EXPECT_TRUE(*got == want) << "the screen is not the title page letterboxed at scale 2";
-    kill(child_->pid(), SIGTERM);
-    EXPECT_EQ(child_->waitExit(2s), 143);
 }
 
 enum class Phase { title, animation, final };
@@ -270,31 +300,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, WindowEnding, ::testing::ValuesIn(windowEnds()),
 
 // A window of another program's: what the demo draws there, and how it ends.
 
-// Where the picture must be in a window or on the screen.
-struct Box {
-    int x, y, w, h;
-};
-
-// "" when `shot` is the demo letterboxed into `picture`: black outside it,
-// nothing but the 16 colours inside, and not all black there.
-std::string letterboxFault(const Image& shot, Box picture) {
-    static const std::set<std::uint32_t> palette(std::begin(display::kPalette), std::end(display::kPalette));
-    bool drawn = false;
-    for (int y = 0; y < shot.h; ++y) {
-        for (int x = 0; x < shot.w; ++x) {
-            const std::uint32_t c = shot.rgb[static_cast<std::size_t>(y) * shot.w + x];
-            const bool inside =
-                x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
-            char where[64];
-            std::snprintf(where, sizeof where, "#%06x at %d,%d", c, x, y);
-            if (!inside && c != 0) return std::string(where) + ", outside the picture";
-            if (inside && !palette.count(c)) return std::string(where) + " is none of the 16 colours";
-            drawn = drawn || (inside && c != 0);
-        }
-    }
-    return drawn ? "" : "nothing is drawn";
-}
-
 enum class Handed { hex, decimal, environment, root, rootUnderDaemon, rootAndId };
 
 struct GivenCase {
@@ -304,29 +309,14 @@ struct GivenCase {
 
 void PrintTo(const GivenCase& c, std::ostream* os) { *os << c.name; }
 
-// Waits until `window` shows the demo in `picture`; the last fault otherwise.
-std::string waitForPicture(XClient& client, unsigned long window, Box picture) {
-    std::string fault = "no shot";
-    for (int i = 0; i < 250 && !fault.empty(); ++i) {
-        if (auto shot = client.shot(window)) fault = letterboxFault(*shot, picture);
-        if (!fault.empty()) std::this_thread::sleep_for(20ms);
-    }
-    return fault;
-}
-
-std::string hexId(unsigned long id) {
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", id);
-    return hex;
-}
-
 class GivenWindow : public WindowRun, public ::testing::WithParamInterface<GivenCase> {};
 
 // A colour none of the 16 are: what is left of it was not drawn over.
 constexpr std::uint32_t kBackground = 0x123456;
 
 // The window is the picture's as --fullscreen's screen is, whatever its size
-// becomes; the demo takes no input from it and ends on SIGTERM as a normal run.
+// becomes; the demo takes no input from it, and SIGTERM ends it, its outputs
+// finished, as the daemon expects: dying of the signal.
 TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
     const GivenCase& c = GetParam();
     const bool root = c.how == Handed::root;
@@ -375,7 +365,7 @@ TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
     EXPECT_EQ(client_->topLevels(), windows) << "the demo made a window of its own";
 
     kill(child_->pid(), SIGTERM);
-    EXPECT_EQ(child_->waitExit(2s), 0) << child_->err();
+    EXPECT_EQ(child_->waitExit(2s), 143) << child_->err();
     EXPECT_EQ(child_->err(), "");
     EXPECT_TRUE(client_->exists(target));
     testing::DecodedGif gif;

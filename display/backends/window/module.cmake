@@ -22,6 +22,11 @@ elseif(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
     target_sources(demo3d_core PRIVATE
       ${CMAKE_CURRENT_LIST_DIR}/window.cpp
       ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/damage.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/scaler.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/xlib.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/watchdog.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
       ${CMAKE_CURRENT_LIST_DIR}/keys.cpp)
     target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW)
     target_link_libraries(demo3d_core PUBLIC PkgConfig::SDL2)

@@ -1,11 +1,15 @@
-// The SDL2 window backend. The screen goes through our own colour lookup into a
-// streaming texture; the renderer only scales and shows it.
+// The SDL2 window backend. Only what changed is drawn: the screen is compared
+// with what the window shows, and the changed rectangles alone are scaled
+// (our own scaler, into the window's surface) and sent, the whole window only
+// when it is exposed or resized. Where SDL has no such surface (Wayland), or
+// the user chose a renderer, a streaming texture gets the changed rectangles
+// and the renderer scales it.
 #include "display/backends/window/window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -14,15 +18,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "display/signals.h"
+#include "display/backends/window/damage.h"
 #include "display/backends/window/keys.h"
 #include "display/backends/window/layout.h"
+#include "display/backends/window/probe.h"
+#include "display/backends/window/scaler.h"
 #include "display/backends/window/settings.h"
+#include "display/backends/window/watchdog.h"
+#include "display/backends/window/xlib.h"
+#include "display/signals.h"
 
 namespace demo3d::display {
 
@@ -30,8 +39,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Longest a wait sleeps before it looks at events and stop signals again.
-constexpr milliseconds kSlice{10};
+// Longest a wait sleeps before it looks at events and stop signals again,
+// where it can wake when the display server sends something.
+constexpr milliseconds kSlice{100};
+// Where it cannot.
+constexpr milliseconds kBlindSlice{10};
 
 Time monotonicNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
@@ -51,99 +63,47 @@ bool isSet(const char* name) {
     return v && *v;
 }
 
-// A window destroyed by another client (not closed through the window manager)
-// makes the next request on it an X error, which Xlib's default handler (and
-// SDL's after it) answers by ending the process. Here it is a close.
-using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
-XErrorHandlerFn previousXHandler = nullptr;
-volatile bool windowGone = false;
-// A window we were given: only errors about it are its end. SDL asks about
-// its parent, which the root window has none of.
-volatile XID givenWindow = 0;
-
-int onXError(Display* display, XErrorEvent* e) {
-    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
-        if (givenWindow == 0 || e->resourceid == givenWindow) windowGone = true;
-        return 0;
-    }
-    return previousXHandler ? previousXHandler(display, e) : 0;
-}
-
-// The few Xlib calls made here, from the library SDL loaded: the program
-// itself does not link it.
-struct Xlib {
-    XErrorHandlerFn (*setErrorHandler)(XErrorHandlerFn) = nullptr;
-    Display* (*openDisplay)(const char*) = nullptr;
-    int (*closeDisplay)(Display*) = nullptr;
-    Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
-    int (*selectInput)(Display*, Window, long) = nullptr;
-    Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
-    bool loaded() const { return setErrorHandler && openDisplay && closeDisplay && getWindowAttributes && selectInput; }
-};
-
-Xlib loadXlib() {
-    Xlib x;
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return x;
-    auto find = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-    };
-    find(x.setErrorHandler, "XSetErrorHandler");
-    find(x.openDisplay, "XOpenDisplay");
-    find(x.closeDisplay, "XCloseDisplay");
-    find(x.getWindowAttributes, "XGetWindowAttributes");
-    find(x.selectInput, "XSelectInput");
-    find(x.queryPointer, "XQueryPointer");
-    // SDL keeps it loaded as long as the video subsystem is up.
-    dlclose(lib);
-    return x;
-}
-
-// SDL loads libX11 itself; its handler is set through the library it loaded.
-void catchXErrors(const Xlib& x, XID given) {
-    windowGone = false;
-    givenWindow = given;
-    if (x.setErrorHandler) previousXHandler = x.setErrorHandler(onXError);
-}
-
-// The owner of a window we were given stops us with SIGTERM (as the X
-// screen-saver daemon does its hacks): there that is the run's normal end,
-// with status 0, not a signal that cut it short.
-volatile std::sig_atomic_t terminated = 0;
-struct sigaction beforeTerm {};
-bool termTaken = false;
-
-void onTerm(int) { terminated = 1; }
-
-void takeTerm() {
-    struct sigaction now {};
-    // Ignored from the start (nohup) stays ignored.
-    if (sigaction(SIGTERM, nullptr, &now) != 0 || (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)) return;
-    struct sigaction sa {};
-    sa.sa_handler = onTerm;
-    sigemptyset(&sa.sa_mask);
-    terminated = 0;
-    termTaken = sigaction(SIGTERM, &sa, &beforeTerm) == 0;
-}
-
-void giveTermBack() {
-    if (termTaken) sigaction(SIGTERM, &beforeTerm, nullptr);
-    termTaken = false;
-}
-
 std::string hexId(unsigned long id) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", id);
     return text;
 }
 
+// A call of libwayland-client's on its connection, from the library SDL loaded.
+int waylandCall(const char* name, void* display, int otherwise) {
+    void* lib = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return otherwise;
+    auto* fn = reinterpret_cast<int (*)(void*)>(dlsym(lib, name));
+    const int result = fn ? fn(display) : otherwise;
+    dlclose(lib);
+    return result;
+}
+
+// Changed pixels this close on a row are scaled as one run.
+constexpr int kRunGap = 4;
+// What is sent of them: the tiles of this many window pixels they touch.
+constexpr int kSendTile = 16;
+
 // A screensaver in its own window ends when the pointer has gone further than this.
 constexpr int kPointerSlack = 8;
+
+// A stop signal came while the window was being made (a display server that
+// does not answer): no window, and the program ends as the signal has it.
+bool stopped(std::string& why) {
+    if (stopSignal() == 0) return false;
+    why = "stopped by signal " + std::to_string(stopSignal());
+    return true;
+}
+
+bool moved(int x0, int y0, int x, int y) {
+    const long dx = x - x0, dy = y - y0;
+    return dx * dx + dy * dy > kPointerSlack * kPointerSlack;
+}
 
 class WindowBackend : public Backend {
 public:
     WindowBackend(const WindowSettings& settings, int width, int height)
-        : settings_(settings), screen_{width, height}, lut_(argbPalette()) {}
+        : settings_(settings), screen_{width, height}, argb_(argbPalette()) {}
     ~WindowBackend() override { close(); }
 
     bool open(std::string& why);
@@ -157,51 +117,80 @@ private:
     // Drawing into a window of another program's (or the root window): it is
     // not ours to size, show, or take input from.
     bool given() const { return settings_.windowId != 0 || settings_.rootWindow; }
-    bool openGiven(const Xlib& x, std::string& why);
+    bool startVideo(std::string& why);
+    bool openGiven(std::string& why);
     bool openOwn(std::string& why);
+    bool openRenderer(std::string& why);
+    void sizeOwnWindow();
     void watchPointer();
     bool pointerAt(int& x, int& y);
     bool pointerMoved();
+    // The run's display went away.
+    bool lost();
+    // Shows what changed in `shown_` since the last draw: `changed`, in screen
+    // pixels; everything where the window lost its picture.
+    void draw(const std::vector<Rect>& changed);
+    void drawSurface(const std::vector<Rect>& changed, bool whole);
+    void drawTexture(const std::vector<Rect>& changed);
     bool makeTexture(int nearest);
-    void upload();
-    void writeRows(const std::uint8_t* screen, int first, int end);
-    void draw();
     void handle(const SDL_Event& e, KeyQueue& keys);
     void pump(KeyQueue& keys);
 
     WindowSettings settings_;
     Size screen_;
-    std::array<std::uint32_t, 16> lut_;
+    std::array<std::uint32_t, 16> argb_;
+    std::unique_ptr<Watchdog> watchdog_;
     bool sdlUp_ = false;
+    std::string driver_;
+    std::string displayName_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    // Holds the screen already blown up by `nearest_` with whole pixels: the
-    // renderer then copies it 1:1 or stretches only the last fraction.
-    SDL_Texture* stream_ = nullptr;
-    int nearest_ = 0;
-    // ARGB, or XRGB where the window is that: our lookup fits both, and a
-    // texture in the window's own format is copied without conversion.
-    Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
-    // What the texture shows, so an upload converts only the rows that changed.
+    // What the window shows, as colour numbers; valid once something was shown.
     std::vector<std::uint8_t> shown_;
     bool shownValid_ = false;
-    const Framebuffer* last_ = nullptr;
+    // The whole window is drawn again at the next chance (exposed, resized).
     bool redraw_ = false;
+
+    // The window's surface, where SDL has one of its own (X11).
+    bool useSurface_ = false;
+    SDL_Surface* surface_ = nullptr;
+    Size output_;
+    // The surface holds the whole picture: an exposure only sends it again.
+    bool surfaceHolds_ = false;
+    Scaler scaler_;
+    std::array<std::uint32_t, 16> lut_{};
+    // Drawn here first where the window's pixels are not 32 bits of 8-bit channels.
+    SDL_Surface* staging_ = nullptr;
+    std::vector<Rect> drawn_;
+    std::vector<SDL_Rect> sent_;
+
+    // Otherwise a renderer, and a texture holding the screen already blown up
+    // by `nearest_` with whole pixels: the renderer then copies it 1:1 or
+    // stretches only the last fraction.
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* stream_ = nullptr;
+    int nearest_ = 0;
+    bool textureHolds_ = false;
+    // ARGB, or XRGB where the window is that: our lookup fits both.
+    Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
+    std::vector<std::uint32_t> scratch_;
+
     // A screensaver in its own window: where the pointer was at the start.
     bool endOnInput_ = false;
+    bool pointerKnown_ = false;
     int pointerX_ = 0;
     int pointerY_ = 0;
-    Xlib xlib_;
+    x11::Xlib xlib_;
     Display* xDisplay_ = nullptr;  // SDL's connection, where it is X11
+    void* wlDisplay_ = nullptr;    // SDL's connection, where it is Wayland
+    int connection_ = -1;          // its socket, to wait on
 };
 
-bool WindowBackend::open(std::string& why) {
+bool WindowBackend::startVideo(std::string& why) {
     // main's handlers turn SIGINT and SIGTERM into a stop; SDL must not take them over.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // The software renderer costs least where the GL path is itself software
-    // (llvmpipe, Xvfb). SetHint yields to the user's own environment.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The window's own surface, not one made of a texture: on X11 it is
+    // shared memory the server reads, a rectangle at a time.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only the display server that is named: trying the others would have
     // their libraries complain on stderr when it refuses. A window given by
@@ -209,8 +198,15 @@ bool WindowBackend::open(std::string& why) {
     const bool x11Only = isSet("DISPLAY") && (given() || !isSet("WAYLAND_DISPLAY"));
     if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!isSet("DISPLAY") && isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    const char* forced = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool maybeWayland = isSet("WAYLAND_DISPLAY") && !(forced && std::string_view(forced) == "x11");
+    if (maybeWayland && !videoStartsInChild(why)) return false;
+
+    // From here a display server that does not answer holds the program in SDL.
+    watchdog_ = std::make_unique<Watchdog>(
+        displayServers(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR")));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char* forced = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (stopped(why)) return false;
         if (x11Only && forced && std::string_view(forced) == "x11") {
             why = std::string("cannot open display ") + std::getenv("DISPLAY");
         } else {
@@ -220,17 +216,67 @@ bool WindowBackend::open(std::string& why) {
     }
     sdlUp_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || offscreenDriver(driver)) {
-        why = std::string("no display: SDL found only its \"") + (driver ? driver : "?") + "\" video driver";
+    driver_ = driver ? driver : "";
+    if (driver_.empty() || offscreenDriver(driver_)) {
+        why = "no display: SDL found only its \"" + (driver_.empty() ? std::string("?") : driver_) + "\" video driver";
         return false;
     }
-    const bool x11 = std::string_view(driver) == "x11";
-    if (given() && !x11) {
-        why = std::string("an X window was named, but SDL shows on \"") + driver + "\"";
+    if (given() && driver_ != "x11") {
+        why = "an X window was named, but SDL shows on \"" + driver_ + "\"";
         return false;
     }
-    if (!(given() ? openGiven(x11 ? loadXlib() : Xlib{}, why) : openOwn(why))) return false;
+    // Where the renderer draws, the GPU may be Mesa's software one, which by
+    // default splits each frame's one textured rectangle over a thread per
+    // core: the hand-offs cost more than the drawing. One thread for each
+    // million pixels of the screen keeps up the frame rate at any size.
+    SDL_Rect bounds{0, 0, 0, 0};
+    if ((driver_ != "x11" || isSet("SDL_RENDER_DRIVER")) && !std::getenv("LP_NUM_THREADS") &&
+        SDL_GetDisplayBounds(0, &bounds) == 0) {
+        const long threads = std::clamp((static_cast<long>(bounds.w) * bounds.h + 999'999) / 1'000'000, 1L, 16L);
+        setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    }
+    const char* name = std::getenv(driver_ == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY");
+    displayName_ = name && *name ? name : driver_ == "wayland" ? "wayland-0" : driver_;
+    if (driver_ == "x11") xlib_ = x11::loadXlib();
+    return true;
+}
 
+bool WindowBackend::open(std::string& why) {
+    if (!startVideo(why)) return false;
+    if (!(given() ? openGiven(why) : openOwn(why)) || stopped(why)) return false;
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info)) {
+        if (info.subsystem == SDL_SYSWM_X11) {
+            xDisplay_ = info.info.x11.display;
+            x11::survive(xlib_, xDisplay_);
+        } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
+            wlDisplay_ = info.info.wl.display;
+        }
+    }
+    if (xDisplay_) {
+        connection_ = ConnectionNumber(xDisplay_);
+    } else if (wlDisplay_) {
+        connection_ = waylandCall("wl_display_get_fd", wlDisplay_, -1);
+    }
+
+    // A renderer the user names is theirs to have.
+    useSurface_ = driver_ == "x11" && !isSet("SDL_RENDER_DRIVER");
+    if (useSurface_ && !SDL_GetWindowSurface(window_)) useSurface_ = false;
+    if (!useSurface_ && !openRenderer(why)) return false;
+
+    if (!given() && !settings_.fullscreen) sizeOwnWindow();
+    if (!given()) {
+        if (settings_.screensaver) watchPointer();
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+    draw({});
+    return true;
+}
+
+bool WindowBackend::openRenderer(std::string& why) {
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) {
         why = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -241,32 +287,26 @@ bool WindowBackend::open(std::string& why) {
         why = std::string("cannot make the window's texture: ") + SDL_GetError();
         return false;
     }
-
-    if (!given() && !settings_.fullscreen) {
-        const Size shape = shownShape(screen_, settings_.squarePixels);
-        // Renderer pixels per window unit: above 1 on HiDPI screens.
-        int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const double density = ww > 0 && ow > 0 ? static_cast<double>(ow) / ww : 1.0;
-        int scale = settings_.scale;
-        if (scale <= 0) {
-            SDL_Rect usable{0, 0, shape.w, shape.h};
-            const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-            if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-            scale = fitScale(shape, {static_cast<int>(usable.w * density), static_cast<int>(usable.h * density)});
-        }
-        SDL_SetWindowSize(window_, static_cast<int>(shape.w * scale / density + 0.5),
-                          static_cast<int>(shape.h * scale / density + 0.5));
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-    if (!given()) {
-        if (settings_.screensaver) watchPointer();
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
-    }
-    draw();
     return true;
+}
+
+void WindowBackend::sizeOwnWindow() {
+    const Size shape = shownShape(screen_, settings_.squarePixels);
+    // Drawn pixels per window unit: above 1 on HiDPI screens.
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    const double density = ww > 0 && pw > 0 ? static_cast<double>(pw) / ww : 1.0;
+    int scale = settings_.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, shape.w, shape.h};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+        scale = fitScale(shape, {static_cast<int>(usable.w * density), static_cast<int>(usable.h * density)});
+    }
+    SDL_SetWindowSize(window_, static_cast<int>(shape.w * scale / density + 0.5),
+                      static_cast<int>(shape.h * scale / density + 0.5));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 bool WindowBackend::openOwn(std::string& why) {
@@ -274,9 +314,29 @@ bool WindowBackend::openOwn(std::string& why) {
     if (settings_.screensaver) settings_.fullscreen = true;
     const Size shape = shownShape(screen_, settings_.squarePixels);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") catchXErrors(loadXlib(), 0);
-    window_ = SDL_CreateWindow("demo3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shape.w, shape.h, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = shape.w, h = shape.h;
+    if (settings_.fullscreen) {
+        bool granted = true;
+        if (driver_ == "x11") {
+            // Fullscreen is a request to the window manager; with none (a
+            // kiosk, xinit) a window the size of the screen is the same.
+            Display* d = xlib_.loaded() ? xlib_.openDisplay(nullptr) : nullptr;
+            granted = d && x11::fullscreenGranted(xlib_, d);
+            if (d) xlib_.closeDisplay(d);
+        }
+        SDL_Rect screen{0, 0, 0, 0};
+        if (granted || SDL_GetDisplayBounds(0, &screen) != 0 || screen.w <= 0 || screen.h <= 0) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        } else {
+            flags = (flags & ~SDL_WINDOW_RESIZABLE) | SDL_WINDOW_BORDERLESS;
+            x = screen.x;
+            y = screen.y;
+            w = screen.w;
+            h = screen.h;
+        }
+    }
+    if (driver_ == "x11") x11::catchErrors(xlib_, 0);
+    window_ = SDL_CreateWindow("demo3d", x, y, w, h, flags);
     if (!window_) {
         why = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -284,26 +344,26 @@ bool WindowBackend::openOwn(std::string& why) {
     return true;
 }
 
-bool WindowBackend::openGiven(const Xlib& x, std::string& why) {
-    if (!x.loaded()) {
+bool WindowBackend::openGiven(std::string& why) {
+    if (!xlib_.loaded()) {
         why = "cannot reach the X library SDL uses";
         return false;
     }
     XID id = settings_.windowId;
     if (settings_.rootWindow) {
-        Display* d = x.openDisplay(nullptr);
+        Display* d = xlib_.openDisplay(nullptr);
         if (!d) {
             why = std::string("cannot open display ") + std::getenv("DISPLAY");
             return false;
         }
         id = DefaultRootWindow(d);
-        x.closeDisplay(d);
+        xlib_.closeDisplay(d);
     }
-    catchXErrors(x, id);
+    x11::catchErrors(xlib_, id);
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
     // SDL asks the server about the window at once: one that is not there is an error by now.
-    if (!window_ || windowGone) {
-        const std::string reason = windowGone ? "there is no such window" : SDL_GetError();
+    if (!window_ || x11::windowGone()) {
+        const std::string reason = x11::windowGone() ? "there is no such window" : SDL_GetError();
         why = "cannot draw into X window " + hexId(id) + ": " + reason;
         return false;
     }
@@ -313,99 +373,133 @@ bool WindowBackend::openGiven(const Xlib& x, std::string& why) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
         XWindowAttributes a{};
-        if (x.getWindowAttributes(info.info.x11.display, id, &a)) {
-            x.selectInput(info.info.x11.display, id, a.your_event_mask | StructureNotifyMask | ExposureMask);
+        if (xlib_.getWindowAttributes(info.info.x11.display, id, &a)) {
+            xlib_.selectInput(info.info.x11.display, id, a.your_event_mask | StructureNotifyMask | ExposureMask);
         }
     }
-    takeTerm();
     return true;
 }
 
 void WindowBackend::watchPointer() {
     SDL_ShowCursor(SDL_DISABLE);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        xlib_ = loadXlib();
-        xDisplay_ = info.info.x11.display;
-    }
-    endOnInput_ = pointerAt(pointerX_, pointerY_);
+    endOnInput_ = true;
+    // Elsewhere (Wayland) the pointer is known only from motion over the window.
+    pointerKnown_ = xDisplay_ && pointerAt(pointerX_, pointerY_);
 }
 
 // Asked of the X server each time: SDL renews its own answer only on device
 // motion, not when another program warps the pointer.
 bool WindowBackend::pointerAt(int& x, int& y) {
-    if (xDisplay_ && xlib_.queryPointer) {
-        Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        unsigned mask = 0;
-        return xlib_.queryPointer(xDisplay_, DefaultRootWindow(xDisplay_), &root, &child, &x, &y, &wx, &wy, &mask);
-    }
-    SDL_GetGlobalMouseState(&x, &y);
-    return true;
+    if (!xDisplay_ || !xlib_.queryPointer) return false;
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return xlib_.queryPointer(xDisplay_, DefaultRootWindow(xDisplay_), &root, &child, &x, &y, &wx, &wy, &mask);
 }
 
 bool WindowBackend::pointerMoved() {
+    if (!xDisplay_ || !pointerKnown_) return false;
     int x = pointerX_, y = pointerY_;
-    if (!pointerAt(x, y)) return false;
-    const long dx = x - pointerX_, dy = y - pointerY_;
-    return dx * dx + dy * dy > kPointerSlack * kPointerSlack;
+    return pointerAt(x, y) && moved(pointerX_, pointerY_, x, y);
+}
+
+bool WindowBackend::lost() {
+    if (xDisplay_) return x11::displayLost();
+    return wlDisplay_ && waylandCall("wl_display_get_error", wlDisplay_, 0) != 0;
 }
 
 bool WindowBackend::makeTexture(int nearest) {
     if (stream_) SDL_DestroyTexture(stream_);
     nearest_ = 0;
-    shownValid_ = false;
-    stream_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING,
-                                screen_.w * nearest, screen_.h * nearest);
+    textureHolds_ = false;
+    stream_ =
+        SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, screen_.w * nearest, screen_.h * nearest);
     if (!stream_) return false;
     nearest_ = nearest;
     SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(stream_, SDL_ScaleModeLinear);
     return true;
 }
 
-void WindowBackend::upload() {
-    const std::vector<std::uint8_t>& now = last_->pixels();
-    const std::size_t w = static_cast<std::size_t>(screen_.w);
-    auto same = [&](int y) { return shownValid_ && std::memcmp(&now[y * w], &shown_[y * w], w) == 0; };
-    // One lock per run of changed rows: a frame of the animation changes few.
-    for (int first = 0; first < screen_.h;) {
-        if (same(first)) {
-            ++first;
-            continue;
+void WindowBackend::draw(const std::vector<Rect>& changed) {
+    const bool whole = std::exchange(redraw_, false);
+    if (useSurface_) {
+        drawSurface(changed, whole);
+    } else if (renderer_) {
+        drawTexture(changed);
+    }
+}
+
+void WindowBackend::drawSurface(const std::vector<Rect>& changed, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    const Size output{surface->w, surface->h};
+    const SDL_PixelFormat* f = surface->format;
+    // Bytes of one colour each: our blending works on them as they lie.
+    auto byteMask = [](Uint32 m) { return m == 0xFFu || m == 0xFF00u || m == 0xFF0000u || m == 0xFF000000u; };
+    const bool direct = f->BytesPerPixel == 4 && byteMask(f->Rmask) && byteMask(f->Gmask) && byteMask(f->Bmask);
+    if (surface != surface_ || !(output == output_) || !direct != (staging_ != nullptr)) {
+        surface_ = surface;
+        surfaceHolds_ = false;
+        output_ = output;
+        const Plan p = plan(screen_, settings_.squarePixels, output);
+        scaler_ = Scaler(screen_, p.dest, p.nearest);
+        if (staging_) SDL_FreeSurface(staging_);
+        staging_ =
+            direct ? nullptr : SDL_CreateRGBSurfaceWithFormat(0, output.w, output.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!direct && !staging_) return;
+        for (int i = 0; i < 16; ++i) {
+            const std::uint32_t c = kPalette[i];
+            lut_[i] = direct ? SDL_MapRGB(f, c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF) : argb_[i];
         }
-        int end = first + 1;
-        while (end < screen_.h && !same(end)) ++end;
-        writeRows(now.data(), first, end);
-        first = end;
     }
-    shown_ = now;
-    shownValid_ = true;
+    SDL_Surface* target = staging_ ? staging_ : surface;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+    sent_.clear();
+    const Rect all{0, 0, output.w, output.h};
+    if (!surfaceHolds_) {
+        // Black bars where the picture leaves room, then all of it.
+        const Rect d = scaler_.dest();
+        if (!(d == all)) {
+            for (int y = 0; y < output.h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                             static_cast<std::size_t>(y) * target->pitch);
+                std::fill_n(row, output.w, lut_[0]);
+            }
+        }
+        if (shownValid_) scaler_.draw(shown_.data(), d, pixels, target->pitch, lut_);
+        surfaceHolds_ = shownValid_;
+        sent_.push_back({all.x, all.y, all.w, all.h});
+    } else {
+        drawn_.clear();
+        for (const Rect& r : changed) {
+            const Rect o = scaler_.shows(r);
+            if (o.w <= 0 || o.h <= 0) continue;
+            scaler_.draw(shown_.data(), o, pixels, target->pitch, lut_);
+            drawn_.push_back(o);
+        }
+        // Sent in tiles: a request for each run would cost the server more
+        // than the few pixels between them.
+        for (const Rect& o : coarsen(drawn_, output.w, output.h, kSendTile)) sent_.push_back({o.x, o.y, o.w, o.h});
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (staging_) {
+        for (SDL_Rect r : sent_) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(staging_, &r, surface, &to);
+        }
+    }
+    // Exposed: all of it again, as it is.
+    if (whole) {
+        sent_.assign(1, SDL_Rect{all.x, all.y, all.w, all.h});
+    }
+    if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
 }
 
-void WindowBackend::writeRows(const std::uint8_t* screen, int first, int end) {
-    const int k = nearest_;
-    const SDL_Rect rows{0, first * k, screen_.w * k, (end - first) * k};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(stream_, &rows, &pixels, &pitch) != 0) return;
-    auto* to = static_cast<std::uint8_t*>(pixels);
-    const std::size_t rowBytes = static_cast<std::size_t>(screen_.w) * k * sizeof(std::uint32_t);
-    for (int y = first; y < end; ++y) {
-        blowUpRow(screen + static_cast<std::size_t>(y) * screen_.w, reinterpret_cast<std::uint32_t*>(to), screen_.w,
-                  k, lut_);
-        for (int r = 1; r < k; ++r) std::memcpy(to + static_cast<std::size_t>(r) * pitch, to, rowBytes);
-        to += static_cast<std::size_t>(k) * pitch;
-    }
-    SDL_UnlockTexture(stream_);
-}
-
-void WindowBackend::draw() {
-    redraw_ = false;
+void WindowBackend::drawTexture(const std::vector<Rect>& changed) {
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
-    if (!last_) {
+    if (!shownValid_) {
         // Black until the first present, rather than whatever was under the window.
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -413,8 +507,26 @@ void WindowBackend::draw() {
         return;
     }
     const Plan p = plan(screen_, settings_.squarePixels, {ow, oh});
-    if (p.nearest != nearest_ && !makeTexture(p.nearest) && !makeTexture(1)) return;
-    upload();
+    if (p.nearest != nearest_ || !stream_) {
+        if (!makeTexture(p.nearest) && !makeTexture(1)) return;
+    }
+    // Whole pixels where nothing is stretched: cheaper for a GPU done in software too.
+    SDL_SetTextureScaleMode(stream_, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const std::vector<Rect> all{{0, 0, screen_.w, screen_.h}};
+    const int k = nearest_;
+    for (const Rect& r : textureHolds_ ? coarsen(changed, screen_.w, screen_.h, 8) : all) {
+        const int w = r.w * k;
+        scratch_.resize(static_cast<std::size_t>(w) * r.h * k);
+        std::uint32_t* to = scratch_.data();
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            blowUpRow(shown_.data() + static_cast<std::size_t>(y) * screen_.w + r.x, to, r.w, k, argb_);
+            for (int i = 1; i < k; ++i) std::memcpy(to + static_cast<std::size_t>(i) * w, to, w * sizeof *to);
+            to += static_cast<std::size_t>(w) * k;
+        }
+        const SDL_Rect at{r.x * k, r.y * k, w, r.h * k};
+        SDL_UpdateTexture(stream_, &at, scratch_.data(), w * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    textureHolds_ = true;
     const SDL_Rect dest{p.dest.x, p.dest.y, p.dest.w, p.dest.h};
     // Bars only where the picture leaves some; a full cover needs no clearing.
     if (dest.x != 0 || dest.y != 0 || dest.w != ow || dest.h != oh) {
@@ -426,9 +538,25 @@ void WindowBackend::draw() {
 }
 
 void WindowBackend::present(const Framebuffer& screen, Phase /*phase*/) {
-    if (!renderer_) return;
-    last_ = &screen;
-    draw();
+    if (!window_) return;
+    const std::vector<std::uint8_t>& now = screen.pixels();
+    if (!shownValid_) {
+        shown_ = now;
+        shownValid_ = true;
+        surfaceHolds_ = false;
+        textureHolds_ = false;
+        draw({});
+        return;
+    }
+    const std::vector<Rect> changed = changedRuns(shown_.data(), now.data(), screen_.w, screen_.h, kRunGap);
+    if (changed.empty() && !redraw_) return;
+    // The runs hold every pixel that changed.
+    for (const Rect& r : changed)
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * screen_.w + r.x;
+            std::memcpy(shown_.data() + at, now.data() + at, static_cast<std::size_t>(r.w));
+        }
+    draw(changed);
 }
 
 void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
@@ -436,7 +564,19 @@ void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
     if (endOnInput_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN)) throw HostStop{0, ""};
     switch (e.type) {
         case SDL_QUIT:
+            // A compositor that went away says so this way too.
+            if (lost()) break;
             throw HostStop{0, ""};
+        case SDL_MOUSEMOTION:
+            if (!endOnInput_ || xDisplay_) break;
+            if (!pointerKnown_) {
+                pointerKnown_ = true;
+                pointerX_ = e.motion.x;
+                pointerY_ = e.motion.y;
+            } else if (moved(pointerX_, pointerY_, e.motion.x, e.motion.y)) {
+                throw HostStop{0, ""};
+            }
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
@@ -458,10 +598,11 @@ void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
             redraw_ = true;
             break;
         case SDL_RENDER_DEVICE_RESET:
-            // The texture is gone: the next draw makes it again from the last screen.
+            // The texture is gone: the next draw makes it again from what is shown.
             if (stream_) SDL_DestroyTexture(stream_);
             stream_ = nullptr;
             nearest_ = 0;
+            textureHolds_ = false;
             redraw_ = true;
             break;
         case SDL_KEYDOWN:
@@ -476,17 +617,22 @@ void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
 void WindowBackend::pump(KeyQueue& keys) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, keys);
-    if (windowGone || terminated) throw HostStop{0, ""};
+    if (lost()) {
+        // A signal that cut the connection (see Watchdog) is the run's end, not the display's.
+        if (stopSignal() != 0) return;
+        throw HostStop{kStatusDisplayLost, "lost the display " + displayName_};
+    }
+    if (x11::windowGone()) throw HostStop{0, ""};
     if (endOnInput_ && pointerMoved()) throw HostStop{0, ""};
-    if (redraw_) draw();
+    if (redraw_) draw({});
 }
 
 void WindowBackend::poll(KeyQueue& keys) {
-    if (renderer_) pump(keys);
+    if (window_) pump(keys);
 }
 
 void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
-    if (!renderer_) return;
+    if (!window_) return;
     // No key can reach a window we were given: a wait for one would never end.
     if (untilKey && given()) {
         pump(keys);
@@ -499,36 +645,54 @@ void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
         if (stopSignal() != 0) return;
         const Time left = deadline - now();
         if (left <= Time::zero()) return;
-        // Sleep in short slices and look at the events between them. SDL's own
-        // timed wait would have it send wake-up events to the window from a
-        // second X connection, which can arrive after the window is destroyed
-        // and end the process in Xlib's error handler.
-        sleepUntil(std::min(deadline, now() + kSlice));
+        // Until the display server says something, or the deadline, or a
+        // signal. SDL's own timed wait would have it send wake-up events to
+        // the window from a second X connection, which can arrive after the
+        // window is destroyed and end the process in Xlib's error handler.
+        if (connection_ < 0) {
+            sleepUntil(std::min(deadline, now() + kBlindSlice));
+            continue;
+        }
+        const Time until = std::min(left, Time{kSlice});
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(until.count() / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(until.count() % 1'000'000'000);
+        pollfd p{connection_, POLLIN, 0};
+        ppoll(&p, 1, &ts, nullptr);
     }
 }
 
 void WindowBackend::close() {
     // Everything is marked gone before SDL is called: should SDL end the
-    // process on the way (Xlib does on an X error), the destructor that runs
-    // then must not free it all again.
-    last_ = nullptr;
+    // process on the way, the destructor that runs then must not free it all again.
+    shownValid_ = false;
+    surfaceHolds_ = false;
+    surface_ = nullptr;
     SDL_Texture* stream = std::exchange(stream_, nullptr);
     SDL_Renderer* renderer = std::exchange(renderer_, nullptr);
+    SDL_Surface* staging = std::exchange(staging_, nullptr);
     SDL_Window* window = std::exchange(window_, nullptr);
     const bool sdlUp = std::exchange(sdlUp_, false);
+    const bool dead = lost() || (driver_ == "x11" && x11::displayLost());
     endOnInput_ = false;
     xDisplay_ = nullptr;
-    giveTermBack();
-    // Destroyed from outside: freeing it would be another X error, reported
-    // after SDL has put Xlib's fatal handler back. The process is ending.
-    if (windowGone) return;
-    if (stream) SDL_DestroyTexture(stream);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    if (sdlUp) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
+    wlDisplay_ = nullptr;
+    connection_ = -1;
+    if (staging) SDL_FreeSurface(staging);
+    // Destroyed from outside, or the display is gone: freeing it would be
+    // another error on a dead window or connection. The process is ending.
+    if (!x11::windowGone() && !dead) {
+        if (stream) SDL_DestroyTexture(stream);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        // Cut on the way (see Watchdog): SDL's other connection would die on it too.
+        if (sdlUp && !x11::displayLost()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+        }
     }
+    // Last: it may have to free the calls above from a display that stopped.
+    watchdog_.reset();
 }
 
 // Without a display server SDL would only probe (and have its libraries
@@ -557,12 +721,9 @@ std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int
 }  // namespace
 
 const BackendType windowBackend = {
-    "window",
-    "an SDL2 window, scaled, or the whole screen with --fullscreen",
-    true,
-    false,
-    canStartWindow,
-    openWindow,
+    "window",       "an SDL2 window, scaled, or the whole screen with --fullscreen",
+    true,           false,
+    canStartWindow, openWindow,
     &windowOptions,
 };
 

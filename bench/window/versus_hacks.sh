@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# What demo3d costs on an X desktop, beside the screen-saver daemon's own
+# galaxy and rocks: for each case a fresh Xvfb of the case's size, the program
+# on it for the same wall time, and the CPU seconds per wall second of the
+# program and of the X server, read from /proc.
+# A last row runs a 640x480 window under weston nested in the Xvfb, where the
+# server's column is weston's.
+# Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [another demo3d ...]
+# Several demo3d binaries (e.g. a build of an older tree) are measured in the
+# same run, one column pair each; a markdown table is written on stdout.
+set -euo pipefail
+
+seconds=10
+number=51
+while getopts "s:d:" opt; do
+    case $opt in
+        s) seconds=$OPTARG ;;
+        d) number=$OPTARG ;;
+        *) echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [demo3d ...]" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -ge 1 ] || { echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [demo3d ...]" >&2; exit 2; }
+demos=("$@")
+hacks=/usr/libexec/xscreensaver
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh)" >&2; exit 1; }
+command -v openbox >/dev/null || { echo "openbox is not installed (scripts/setup.sh)" >&2; exit 1; }
+
+display=":$number"
+work=$(mktemp -d)
+xpid=
+wmpid=
+ppid_=
+stop() {
+    for p in $ppid_ $wmpid $xpid; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null || true; done
+    ppid_= wmpid= xpid=
+}
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+trap 'stop; rm -rf "$work"' EXIT
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+# measure SIZE WM COMMAND...: prints "program_cpu server_cpu"
+measure() {
+    local size=$1 wm=$2
+    shift 2
+    [ -e "/tmp/.X11-unix/X$number" ] && { echo "display $display is taken (-d another number)" >&2; exit 1; }
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+    local server=$xpid
+    if [ "$wm" = wm ]; then
+        DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
+        wmpid=$!
+        sleep 1
+    fi
+    if [ "$wm" = weston ]; then
+        XDG_RUNTIME_DIR=$runtime DISPLAY=$display weston --backend=x11-backend.so --use-pixman --idle-time=0 \
+            --socket=bench --width=1024 --height=768 >/dev/null 2>&1 &
+        wmpid=$!
+        server=$wmpid
+        for _ in $(seq 100); do [ -e "$runtime/bench" ] && break; sleep 0.05; done
+        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bench "$@" >"$work/out" 2>&1 &
+    else
+        DISPLAY=$display "$@" >"$work/out" 2>&1 &
+    fi
+    ppid_=$!
+    # Past the start-up: the window mapped, fullscreen granted, the first frames drawn.
+    sleep 2
+    if ! kill -0 "$ppid_" 2>/dev/null; then
+        echo "$* ended early: $(cat "$work/out")" >&2
+        exit 1
+    fi
+    local p0 x0 t0 p1 x1 t1
+    p0=$(ticks "$ppid_") x0=$(ticks "$server") t0=$(date +%s.%N)
+    sleep "$seconds"
+    p1=$(ticks "$ppid_") x1=$(ticks "$server") t1=$(date +%s.%N)
+    stop
+    awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v hz="$hz" -v a="$t0" -v b="$t1" \
+        'BEGIN { w = b - a; printf "%.3f %.3f\n", p / hz / w, x / hz / w }'
+}
+
+# name|screen|window manager|arguments of demo3d
+cases=(
+    "640x480 window|1280x1024|wm|--backend window --scale 1 --no-pages"
+    "1920x1080 fullscreen|1920x1080|wm|--backend window --fullscreen --no-pages"
+    "3840x2160 fullscreen|3840x2160|wm|--backend window --fullscreen --no-pages"
+    "1280x800 --root|1280x800|nowm|--backend window --root"
+)
+command -v weston >/dev/null && cases+=("640x480 window, weston (its CPU as the server's)|1280x1024|weston|--backend window --scale 1 --no-pages")
+
+header="| case |"
+rule="|---|"
+for d in "${demos[@]}"; do
+    header+=" $d | X server |"
+    rule+="---|---|"
+done
+echo "CPU seconds per wall second over ${seconds} s, after 2 s of start-up (Xvfb, 24 bits)."
+echo
+echo "$header"
+echo "$rule"
+for c in "${cases[@]}"; do
+    IFS='|' read -r name size wm args <<<"$c"
+    row="| $name |"
+    for d in "${demos[@]}"; do
+        # shellcheck disable=SC2086 # the arguments are words
+        measure "$size" "$wm" "$d" --seed 4660 $args >"$work/cpu"
+        read -r p x <"$work/cpu"
+        row+=" $p | $x |"
+    done
+    echo "$row"
+done
+for hack in galaxy rocks; do
+    if [ -x "$hacks/$hack" ]; then
+        measure 1280x800 nowm "$hacks/$hack" --root >"$work/cpu"
+        read -r p x <"$work/cpu"
+        row="| $hack --root, 1280x800 | $p | $x |"
+        for ((i = 1; i < ${#demos[@]}; ++i)); do row+=" | |"; done
+        echo "$row"
+    else
+        echo "| $hack: not installed (xscreensaver-data, xscreensaver-data-extra) |"
+    fi
+done

@@ -1,0 +1,22 @@
+// What changed between two screens: a frame of the animation changes a few
+// hundred pixels of 300,000, and only those are scaled and sent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/backends/window/layout.h"
+
+namespace demo3d::display {
+
+// The pixels in which `before` and `now` (w x h colour numbers, row by row)
+// differ, as runs along the rows: runs closer than `gap` equal pixels are one,
+// and a run repeated in the rows below grows downwards. None overlap.
+std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* now, int w, int h, int gap = 1);
+
+// Fewer and larger rectangles covering `rects` on a w x h screen: the tiles of
+// tile x tile pixels they touch, neighbouring tiles in a row as one rectangle,
+// a row of tiles repeated below growing downwards. None overlap.
+std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile);
+
+}  // namespace demo3d::display

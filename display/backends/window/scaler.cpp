@@ -1,0 +1,136 @@
+// Scaling the screen into the window, a rectangle at a time.
+#include "display/backends/window/scaler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace demo3d::display {
+
+namespace {
+
+// a and b mixed byte by byte, b weighing w/256: two bytes at a time in the
+// spare bits between them.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t v = 256 - w;
+    const std::uint32_t even = ((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8 & 0x00FF00FFu;
+    const std::uint32_t odd = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return even | odd;
+}
+
+}  // namespace
+
+Scaler::Scaler(Size screen, Rect dest, int nearest) : screen_(screen), dest_(dest) {
+    if (screen.w <= 0 || screen.h <= 0 || dest.w <= 0 || dest.h <= 0) return;
+    nearest = std::max(1, nearest);
+    columns_ = taps(screen.w, nearest, dest.w);
+    rows_ = taps(screen.h, nearest, dest.h);
+    reach(columns_, screen.w, columnFirst_, columnEnd_);
+    reach(rows_, screen.h, rowFirst_, rowEnd_);
+}
+
+std::vector<Scaler::Tap> Scaler::taps(int screen, int nearest, int dest) {
+    // The blown-up picture, `blown` pixels wide, sampled at the centre of
+    // each window pixel.
+    const long blown = static_cast<long>(screen) * nearest;
+    const double step = static_cast<double>(blown) / dest;
+    std::vector<Tap> out(static_cast<std::size_t>(dest));
+    for (int i = 0; i < dest; ++i) {
+        const double u = std::max(0.0, (i + 0.5) * step - 0.5);
+        long u0 = static_cast<long>(u);
+        double f = u - static_cast<double>(u0);
+        if (u0 >= blown - 1) {
+            u0 = blown - 1;
+            f = 0;
+        }
+        Tap& t = out[static_cast<std::size_t>(i)];
+        t.from = static_cast<int>(u0 / nearest);
+        t.to = static_cast<int>((u0 + 1) / nearest);
+        t.weight = static_cast<int>(f * 256);
+        if (t.to >= screen) t.to = screen - 1;
+        if (t.weight == 0 || t.to == t.from) {
+            t.to = t.from;
+            t.weight = 0;
+        }
+    }
+    return out;
+}
+
+void Scaler::reach(const std::vector<Tap>& taps, int screen, std::vector<int>& first, std::vector<int>& end) {
+    first.assign(static_cast<std::size_t>(screen), INT_MAX);
+    end.assign(static_cast<std::size_t>(screen), 0);
+    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+        for (int s : {taps[i].from, taps[i].to}) {
+            first[s] = std::min(first[s], i);
+            end[s] = std::max(end[s], i + 1);
+        }
+    }
+}
+
+Rect Scaler::shows(Rect r) const {
+    if (columns_.empty()) return {};
+    const int x0 = std::max(0, r.x), x1 = std::min(screen_.w, r.x + r.w);
+    const int y0 = std::max(0, r.y), y1 = std::min(screen_.h, r.y + r.h);
+    int cf = INT_MAX, ce = 0, rf = INT_MAX, re = 0;
+    // Shrunk below the screen's size, some screen pixels are read by none.
+    for (int x = x0; x < x1; ++x) {
+        cf = std::min(cf, columnFirst_[x]);
+        ce = std::max(ce, columnEnd_[x]);
+    }
+    for (int y = y0; y < y1; ++y) {
+        rf = std::min(rf, rowFirst_[y]);
+        re = std::max(re, rowEnd_[y]);
+    }
+    if (ce <= cf || re <= rf) return {};
+    return {dest_.x + cf, dest_.y + rf, ce - cf, re - rf};
+}
+
+void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, int pitch,
+                  const std::array<std::uint32_t, 16>& lut) const {
+    const int i0 = std::max(out.x, dest_.x) - dest_.x;
+    const int i1 = std::min(out.x + out.w, dest_.x + dest_.w) - dest_.x;
+    const int j0 = std::max(out.y, dest_.y) - dest_.y;
+    const int j1 = std::min(out.y + out.h, dest_.y + dest_.h) - dest_.y;
+    if (i1 <= i0 || j1 <= j0) return;
+    const Tap* cols = columns_.data();
+    auto rowAt = [&](int j) {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                                static_cast<std::size_t>(dest_.y + j) * pitch) +
+               dest_.x;
+    };
+    for (int j = j0; j < j1; ++j) {
+        const Tap& row = rows_[static_cast<std::size_t>(j)];
+        auto* to = rowAt(j);
+        // Blown up, most rows are the row above again.
+        if (j > j0) {
+            const Tap& above = rows_[static_cast<std::size_t>(j - 1)];
+            if (above.from == row.from && above.to == row.to && above.weight == row.weight) {
+                std::copy(rowAt(j - 1) + i0, rowAt(j - 1) + i1, to + i0);
+                continue;
+            }
+        }
+        const std::uint8_t* a = screen + static_cast<std::size_t>(row.from) * screen_.w;
+        const std::uint8_t* b = screen + static_cast<std::size_t>(row.to) * screen_.w;
+        const std::uint32_t wy = static_cast<std::uint32_t>(row.weight);
+        if (wy == 0) {
+            for (int i = i0; i < i1; ++i) {
+                const Tap& c = cols[i];
+                const std::uint32_t p = lut[a[c.from] & 15];
+                to[i] = c.weight ? mix(p, lut[a[c.to] & 15], static_cast<std::uint32_t>(c.weight)) : p;
+            }
+        } else {
+            for (int i = i0; i < i1; ++i) {
+                const Tap& c = cols[i];
+                std::uint32_t p = lut[a[c.from] & 15], q = lut[b[c.from] & 15];
+                if (c.weight) {
+                    const auto w = static_cast<std::uint32_t>(c.weight);
+                    p = mix(p, lut[a[c.to] & 15], w);
+                    q = mix(q, lut[b[c.to] & 15], w);
+                }
+                to[i] = mix(p, q, wy);
+            }
+        }
+    }
+}
+
+}  // namespace demo3d::display

@@ -1,0 +1,52 @@
+// The screen scaled into the window's own pixels, any part of it on its own:
+// whole pixels as far as they go, then a smooth stretch of the last fraction,
+// as `plan` says. A part drawn alone comes out the same as in a whole picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "display/backends/window/layout.h"
+
+namespace demo3d::display {
+
+class Scaler {
+public:
+    Scaler() = default;
+    // For `screen` shown on `dest` (window coordinates), blown up by `nearest`
+    // first.
+    Scaler(Size screen, Rect dest, int nearest);
+
+    Rect dest() const { return dest_; }
+
+    // The window pixels that show anything of screen rectangle `r`: with the
+    // smooth stretch, a screen pixel colours its neighbours' edges too.
+    Rect shows(Rect r) const;
+
+    // Window rectangle `out` (inside dest) from `screen`'s colour numbers,
+    // written as `lut` colours into `pixels` (the window's top-left, `pitch`
+    // bytes a row). Colours are blended byte by byte, so any 32-bit format with
+    // 8-bit channels works.
+    void draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, int pitch,
+              const std::array<std::uint32_t, 16>& lut) const;
+
+private:
+    // One axis: each window pixel reads screen pixel `from`, blended with `to`
+    // by weight/256.
+    struct Tap {
+        int from = 0;
+        int to = 0;
+        int weight = 0;
+    };
+    static std::vector<Tap> taps(int screen, int nearest, int dest);
+    // Window pixels [first, end) that read screen pixel i; end 0 for none.
+    static void reach(const std::vector<Tap>& taps, int screen, std::vector<int>& first, std::vector<int>& end);
+
+    Size screen_;
+    Rect dest_;
+    std::vector<Tap> columns_, rows_;
+    std::vector<int> columnFirst_, columnEnd_, rowFirst_, rowEnd_;
+};
+
+}  // namespace demo3d::display

@@ -1,0 +1,150 @@
+// X errors and lost connections, and the EWMH question.
+#include "display/backends/window/xlib.h"
+
+#include <X11/Xatom.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <type_traits>
+
+#include "display/backends/window/window.h"
+#include "display/signals.h"
+
+namespace demo3d::display::x11 {
+
+namespace {
+
+XErrorHandlerFn previousHandler = nullptr;
+volatile bool gone = false;
+// A window we were given: only errors about it are its end. SDL asks about
+// its parent, which the root window has none of.
+volatile XID givenWindow = 0;
+volatile bool lost = false;
+
+// Connections whose break the program survives: SDL's one or two.
+Display* surviving[4] = {};
+
+int onError(Display* display, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+        if (givenWindow == 0 || e->resourceid == givenWindow) gone = true;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, e) : 0;
+}
+
+void onIOErrorExit(Display*, void*) {}
+
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// Called once per broken connection, before Xlib would end the process.
+int onIOError(Display* display) {
+    lost = true;
+    for (Display* d : surviving)
+        if (d == display) return 0;
+    // Returning would have Xlib exit(1) after all, which runs the program's
+    // destructors on a dead connection: end here, plainly. A connection cut
+    // for a stop signal ends as that signal does.
+    if (const int sig = stopSignal()) _exit(128 + sig);
+    const char* name = DisplayString(display);
+    const std::string line = std::string("demo3d: lost the display ") + (name ? name : "") + "\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+    _exit(kStatusDisplayLost);
+}
+
+}  // namespace
+
+Xlib loadXlib() {
+    Xlib x;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return x;
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+    };
+    find(x.setErrorHandler, "XSetErrorHandler");
+    find(x.setIOErrorHandler, "XSetIOErrorHandler");
+    find(x.setIOErrorExitHandler, "XSetIOErrorExitHandler");
+    find(x.openDisplay, "XOpenDisplay");
+    find(x.closeDisplay, "XCloseDisplay");
+    find(x.getWindowAttributes, "XGetWindowAttributes");
+    find(x.selectInput, "XSelectInput");
+    find(x.queryPointer, "XQueryPointer");
+    find(x.internAtom, "XInternAtom");
+    find(x.getWindowProperty, "XGetWindowProperty");
+    find(x.free, "XFree");
+    // SDL keeps it loaded as long as the video subsystem is up.
+    dlclose(lib);
+    return x;
+}
+
+void catchErrors(const Xlib& x, XID given) {
+    gone = false;
+    lost = false;
+    givenWindow = given;
+    std::memset(surviving, 0, sizeof surviving);
+    if (x.setErrorHandler) previousHandler = x.setErrorHandler(onError);
+    if (x.setIOErrorHandler) x.setIOErrorHandler(onIOError);
+}
+
+bool windowGone() { return gone; }
+
+void survive(const Xlib& x, Display* display) {
+    if (!display || !x.setIOErrorExitHandler) return;
+    for (Display*& d : surviving) {
+        if (d == display) return;
+        if (!d) {
+            x.setIOErrorExitHandler(display, onIOErrorExit, nullptr);
+            d = display;
+            return;
+        }
+    }
+}
+
+bool displayLost() { return lost; }
+
+bool fullscreenGranted(const Xlib& x, Display* d) {
+    if (!x.loaded() || !d) return false;
+    const Window root = DefaultRootWindow(d);
+    // A window named there may be gone: that is an answer, not an error.
+    const XErrorHandlerFn before = x.setErrorHandler(ignoreError);
+    // The window manager's own window, named on the root and on itself: the
+    // root's alone may be left over from one that has gone.
+    auto windowProperty = [&](Window w, Atom name) -> Window {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window found = 0;
+        if (x.getWindowProperty(d, w, name, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+            data && type == XA_WINDOW && format == 32 && items == 1) {
+            found = *reinterpret_cast<Window*>(data);
+        }
+        if (data) x.free(data);
+        return found;
+    };
+    const Atom check = x.internAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window wm = windowProperty(root, check);
+    if (wm == 0 || windowProperty(wm, check) != wm) {
+        x.setErrorHandler(before);
+        return false;
+    }
+
+    const Atom supported = x.internAtom(d, "_NET_SUPPORTED", False);
+    const Atom fullscreen = x.internAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool granted = false;
+    if (x.getWindowProperty(d, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < items && !granted; ++i) granted = atoms[i] == fullscreen;
+    }
+    if (data) x.free(data);
+    x.setErrorHandler(before);
+    return granted;
+}
+
+}  // namespace demo3d::display::x11

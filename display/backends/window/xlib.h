@@ -1,0 +1,58 @@
+// What the window backend asks of X itself, beside SDL: the few Xlib calls it
+// makes (from the library SDL loaded: the program does not link it), and what
+// an X error or a lost connection means to the run.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace demo3d::display::x11 {
+
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+using XIOErrorHandlerFn = int (*)(Display*);
+using XIOErrorExitHandlerFn = void (*)(Display*, void*);
+
+struct Xlib {
+    XErrorHandlerFn (*setErrorHandler)(XErrorHandlerFn) = nullptr;
+    XIOErrorHandlerFn (*setIOErrorHandler)(XIOErrorHandlerFn) = nullptr;
+    // libX11 1.7 and later.
+    void (*setIOErrorExitHandler)(Display*, XIOErrorExitHandlerFn, void*) = nullptr;
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+    int (*selectInput)(Display*, Window, long) = nullptr;
+    Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                             unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    bool loaded() const {
+        return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&
+               selectInput && internAtom && getWindowProperty && free;
+    }
+};
+
+// From the libX11 SDL has loaded; all null where it has none. Looked up
+// again on every start: SDL may unload the library when its video stops.
+Xlib loadXlib();
+
+// From here on, an X error about window `given` (any window, for 0) is that
+// window's end rather than the process's, and a connection to the X server
+// that breaks is the run's end (see survive).
+void catchErrors(const Xlib& x, XID given);
+// A window was destroyed by another client.
+bool windowGone();
+
+// A connection SDL made: when it breaks, Xlib lets the program go on (its
+// calls on it return at once) instead of ending the process. Without libX11
+// 1.7 (or on a connection not passed here) the break still ends the process,
+// with one line that says so.
+void survive(const Xlib& x, Display* display);
+// A connection to the X server broke.
+bool displayLost();
+
+// Whether a window manager runs that makes a window fullscreen when asked.
+bool fullscreenGranted(const Xlib& x, Display* display);
+
+}  // namespace demo3d::display::x11
