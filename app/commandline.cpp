@@ -1,10 +1,11 @@
 #include "app/commandline.h"
-#include "display/quote.h"
 
 #include <getopt.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "display/quote.h"
 
 namespace demo3d {
 
@@ -73,7 +74,8 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
             if (const OptionRow* row = rowOf(optopt)) {
                 return bad(dashed(row->option->name()) + (code == ':' ? " needs a value" : " takes no value"));
             }
-            if (optopt != 0) return bad("unknown option " + display::quoted(std::string("-") + static_cast<char>(optopt)));
+            if (optopt != 0)
+                return bad("unknown option " + display::quoted(std::string("-") + static_cast<char>(optopt)));
             return bad(unknownLong(rows, optind > 0 ? words[static_cast<std::size_t>(optind - 1)] : ""));
         }
         const OptionRow* row = rowOf(code);

@@ -8,8 +8,8 @@
 #include "app/program.h"
 #include "display/backend.h"
 #include "display/host.h"
-#include "outputs/output.h"
 #include "display/signals.h"
+#include "outputs/output.h"
 #include "pages/setupgraphics.h"
 
 namespace {
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
     }
 
     std::string why;
-    std::unique_ptr<display::Backend> backend =
-        display::openBackend(o.host, 640, o.host.ega ? 350 : 480, why);
+    std::unique_ptr<display::Backend> backend = display::openBackend(o.host, 640, o.host.ega ? 350 : 480, why);
     Program program(o.run, backend != nullptr, o.host.ega);
     if (!backend) {
         // Stopped while a backend started (a display server that does not

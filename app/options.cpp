@@ -34,7 +34,8 @@ std::string backendHelp() {
         absent += std::string(absent.empty() ? "" : ", ") + a.name;
         if (!a.options || a.options->options.empty()) continue;
         std::string names;
-        for (const Option& option : a.options->options) names += (names.empty() ? "--" : ", --") + std::string(option.name());
+        for (const Option& option : a.options->options)
+            names += (names.empty() ? "--" : ", --") + std::string(option.name());
         absent += " (" + names + ")";
     }
     if (!absent.empty()) text += "Not in this build: " + absent + "\n";
@@ -42,10 +43,11 @@ std::string backendHelp() {
 }
 
 std::string help(std::span<const OptionRow> rows) {
-    std::string text = "demo3d: three-dimensional wireframe objects in flight, with a star field.\n"
-                       "Usage: demo3d [OPTIONS]\n\nOptions:\n" +
-                       optionLines(rows) + "\n" + backendHelp() +
-                       "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n";
+    std::string text =
+        "demo3d: three-dimensional wireframe objects in flight, with a star field.\n"
+        "Usage: demo3d [OPTIONS]\n\nOptions:\n" +
+        optionLines(rows) + "\n" + backendHelp() +
+        "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n";
     for (const display::BackendType* type : display::backendTypes())
         if (type->options && type->options->helpNotes) text += std::string("\n") + type->options->helpNotes;
     return text +

@@ -81,9 +81,7 @@ void Program::setupobjects() {
     }
 }
 
-bool tooclose(const obj& object, const Scene& scene) {
-    return double{object.center.z} > double{scene.eye.z} - 15;
-}
+bool tooclose(const obj& object, const Scene& scene) { return double{object.center.z} > double{scene.eye.z} - 15; }
 
 void Program::recycle(int a) {
     obj& object = scene.object[a];

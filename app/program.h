@@ -18,10 +18,10 @@ namespace demo3d {
 // What the command line may change of a run; the defaults are the program as
 // it always was.
 struct RunSettings {
-    bool pages = true;             // the title page and the closing page
-    unsigned delay = 25;           // milliseconds at the end of each frame
-    int objects = kFlyingObjects;  // 1 to kObjectSlots
-    long frames = 0;               // the animation ends after this frame; 0: on a key only
+    bool pages = true;                  // the title page and the closing page
+    unsigned delay = 25;                // milliseconds at the end of each frame
+    int objects = kFlyingObjects;       // 1 to kObjectSlots
+    long frames = 0;                    // the animation ends after this frame; 0: on a key only
     std::optional<std::uint16_t> seed;  // else the clock
 };
 

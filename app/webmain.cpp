@@ -19,9 +19,8 @@
 #include "outputs/output.h"
 #include "outputs/png/png.h"
 
-EM_JS(void, pageFile, (const char* name, const char* bytes, std::size_t size), {
-    Module.page.file(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
-});
+EM_JS(void, pageFile, (const char* name, const char* bytes, std::size_t size),
+      { Module.page.file(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size)); });
 
 namespace {
 

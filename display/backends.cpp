@@ -1,7 +1,6 @@
 // The registry of backends. Each backend's module.cmake adds its row to the
 // list CMake writes (backendlist.cpp), in the order `auto` tries them.
 #include "display/backend.h"
-
 #include "display/signals.h"
 
 namespace demo3d::display {

@@ -52,9 +52,7 @@ void floodFill(Framebuffer& fb, Coord x, Coord y, std::uint8_t border, std::uint
     std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * h, 0);
     std::vector<std::pair<int, int>> todo;
     todo.emplace_back(static_cast<int>(x), static_cast<int>(y));
-    auto open = [&](int px, int py) {
-        return !seen[static_cast<std::size_t>(py) * w + px] && fb.at(px, py) != border;
-    };
+    auto open = [&](int px, int py) { return !seen[static_cast<std::size_t>(py) * w + px] && fb.at(px, py) != border; };
     while (!todo.empty()) {
         auto [sx, sy] = todo.back();
         todo.pop_back();

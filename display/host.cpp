@@ -13,11 +13,16 @@ constexpr int kStatusSpent = 3;
 
 const char* phaseName(Phase phase) {
     switch (phase) {
-        case Phase::start: return "start";
-        case Phase::title: return "title";
-        case Phase::animation: return "animation";
-        case Phase::closing: return "closing";
-        case Phase::done: return "done";
+        case Phase::start:
+            return "start";
+        case Phase::title:
+            return "title";
+        case Phase::animation:
+            return "animation";
+        case Phase::closing:
+            return "closing";
+        case Phase::done:
+            return "done";
     }
     return "";
 }

@@ -1,9 +1,9 @@
 #include "display/option.h"
-#include "display/quote.h"
 
 #include <algorithm>
 
 #include "display/numbers.h"
+#include "display/quote.h"
 
 namespace demo3d::display {
 
@@ -33,7 +33,8 @@ bool Option::take(std::string_view value, std::string& why) const {
             return false;
         }
         if (number < lo_ || number > hi_) {
-            why = option + " must be from " + std::to_string(lo_) + " to " + std::to_string(hi_) + ", not " + quote(given);
+            why = option + " must be from " + std::to_string(lo_) + " to " + std::to_string(hi_) + ", not " +
+                  quote(given);
             return false;
         }
         whole->store(whole->field, number);

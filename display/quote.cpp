@@ -60,10 +60,18 @@ std::string quote(std::string_view text) {
         }
         const auto b = static_cast<unsigned char>(s[i++]);
         switch (b) {
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case 0x1b: out += "\\e"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case 0x1b:
+                out += "\\e";
+                break;
             default:
                 out += "\\x";
                 out += kHex[b >> 4];

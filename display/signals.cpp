@@ -2,10 +2,10 @@
 // chance to give the terminal back.
 #include "display/signals.h"
 
-#include <atomic>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -23,7 +23,7 @@ struct sigaction beforeCrash[NSIG];
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 // Every other signal whose default is to end the process, but SIGPIPE and SIGXFSZ.
-constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+constexpr int kStopSignals[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
                                 SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGXCPU};
 
 template <typename F>
@@ -33,7 +33,7 @@ void forEachStopSignal(F f) {
 }
 
 bool ignoredAtStart(int sig) {
-    struct sigaction now{};
+    struct sigaction now {};
     return sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
 }
 
@@ -51,7 +51,7 @@ void onCrashSignal(int sig, siginfo_t* info, void*) {
         return;
     }
     // Sent (kill, abort): die of it as the default would, with no report.
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, fault ? &beforeCrash[sig] : &dfl, nullptr);
@@ -65,7 +65,7 @@ void installStopSignals() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     sa.sa_handler = onStop;
@@ -92,9 +92,9 @@ int stopSignal() { return pending; }
 
 void dieOf(int sig) {
     std::fflush(nullptr);
-    const struct rlimit noCore{0, 0};
+    const struct rlimit noCore { 0, 0 };
     setrlimit(RLIMIT_CORE, &noCore);
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);

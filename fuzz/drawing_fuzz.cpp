@@ -25,21 +25,30 @@ Coord coord(FuzzedDataProvider& in) {
     constexpr Coord kMin = std::numeric_limits<Coord>::min();
     constexpr Coord kMax = std::numeric_limits<Coord>::max();
     switch (in.ConsumeIntegralInRange(0, 5)) {
-        case 0: return in.ConsumeIntegralInRange<Coord>(-4, 644);
-        case 1: return in.ConsumeIntegralInRange<Coord>(-100000, 100000);
-        case 2: return in.ConsumeIntegralInRange<Coord>(-demo3d::kFarOff, demo3d::kFarOff);
-        case 3: return kMin + in.ConsumeIntegralInRange<Coord>(0, 63);
-        case 4: return kMax - in.ConsumeIntegralInRange<Coord>(0, 63);
-        default: return in.ConsumeIntegral<Coord>();
+        case 0:
+            return in.ConsumeIntegralInRange<Coord>(-4, 644);
+        case 1:
+            return in.ConsumeIntegralInRange<Coord>(-100000, 100000);
+        case 2:
+            return in.ConsumeIntegralInRange<Coord>(-demo3d::kFarOff, demo3d::kFarOff);
+        case 3:
+            return kMin + in.ConsumeIntegralInRange<Coord>(0, 63);
+        case 4:
+            return kMax - in.ConsumeIntegralInRange<Coord>(0, 63);
+        default:
+            return in.ConsumeIntegral<Coord>();
     }
 }
 
 // Colours, patterns and justifications: mostly the few values that mean something.
 int number(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 2)) {
-        case 0: return in.ConsumeIntegralInRange(-1, 3);
-        case 1: return in.ConsumeIntegralInRange(0, 16);
-        default: return in.ConsumeIntegral<int>();
+        case 0:
+            return in.ConsumeIntegralInRange(-1, 3);
+        case 1:
+            return in.ConsumeIntegralInRange(0, 16);
+        default:
+            return in.ConsumeIntegral<int>();
     }
 }
 
@@ -59,7 +68,7 @@ void scatter(FuzzedDataProvider& in) {
         state ^= state >> 17;
         state ^= state << 5;
         g->putpixel(static_cast<Coord>(state % w), static_cast<Coord>((state >> 10) % h),
-                         static_cast<int>(state >> 28));
+                    static_cast<int>(state >> 28));
     }
 }
 
@@ -124,9 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int fills = 0;
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 10)) {
-            case 0: scatter(in); break;
-            case 1: lineAndErase(in); break;
-            case 2: g->setcolor(number(in)); break;
+            case 0:
+                scatter(in);
+                break;
+            case 1:
+                lineAndErase(in);
+                break;
+            case 2:
+                g->setcolor(number(in));
+                break;
             case 3: {
                 const Coord x1 = coord(in), y1 = coord(in), x2 = coord(in), y2 = coord(in);
                 g->line(x1, y1, x2, y2);
@@ -165,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 g->outtextxy(x, y, in.ConsumeBool() ? text.c_str() : nullptr);
                 break;
             }
-            default: g->setgraphmode(g->getgraphmode()); break;
+            default:
+                g->setgraphmode(g->getgraphmode());
+                break;
         }
     }
     if (!colourNumbers(screen().pixels())) std::abort();

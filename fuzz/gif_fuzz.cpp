@@ -37,13 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     const int width = in.ConsumeIntegralInRange(1, 300);
     const int height = in.ConsumeIntegralInRange(1, 40);
-    const auto mode = in.ConsumeBool() ? demo3d::display::GifEncoder::Frames::changes
-                                       : demo3d::display::GifEncoder::Frames::whole;
+    const auto mode =
+        in.ConsumeBool() ? demo3d::display::GifEncoder::Frames::changes : demo3d::display::GifEncoder::Frames::whole;
     std::vector<std::uint8_t> bytes;
-    demo3d::display::GifEncoder encoder(width, height, [&](const std::uint8_t* d, std::size_t n) {
-        bytes.insert(bytes.end(), d, d + n);
-        return true;
-    }, mode);
+    demo3d::display::GifEncoder encoder(
+        width, height,
+        [&](const std::uint8_t* d, std::size_t n) {
+            bytes.insert(bytes.end(), d, d + n);
+            return true;
+        },
+        mode);
     if (!encoder.ok()) std::abort();
 
     std::vector<Screen> screens;

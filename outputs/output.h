@@ -30,8 +30,8 @@ public:
 
 // What an output needs to know of the run it writes.
 struct RunPlan {
-    long frames = 0;      // the run ends after this frame; 0: when a key is pressed
-    Time pageHold{0};     // how long a page is shown where waits take no time
+    long frames = 0;   // the run ends after this frame; 0: when a key is pressed
+    Time pageHold{0};  // how long a page is shown where waits take no time
 };
 
 // One kind of output, as the registry lists it: the option that asks for it.

@@ -2,11 +2,11 @@
 // them write the same file.
 #include <map>
 
-#include "outputs/png/capture.h"
 #include "display/quote.h"
-#include "outputs/gif/recorder.h"
 #include "outputs/file/outputfile.h"
+#include "outputs/gif/recorder.h"
 #include "outputs/output.h"
+#include "outputs/png/capture.h"
 
 namespace demo3d::display {
 

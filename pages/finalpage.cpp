@@ -7,16 +7,11 @@ namespace demo3d {
 // Every blank counts: the lines are centred as they stand, so equal lengths
 // give the block straight edges.
 const char* const kBodyLines[10] = {
-    "    The  routines used in  this program  perform",
-    "accurate calculations  in  three  dimensions and",
-    "produce a true  perspective  drawing.   They are",
-    "capable  of manipulating  multiple  objects with",
-    "six degrees of freedom (that means translational",
-    "motion  along  three  axes  and  rotation around",
-    "three axes).   If these routines would be useful",
-    "to you,  a  copy  of the C++ source along with a",
-    "detailed  explanation  of the  algorithm  can be",
-    "obtained by sending $12.95 to                   ",
+    "    The  routines used in  this program  perform", "accurate calculations  in  three  dimensions and",
+    "produce a true  perspective  drawing.   They are", "capable  of manipulating  multiple  objects with",
+    "six degrees of freedom (that means translational", "motion  along  three  axes  and  rotation around",
+    "three axes).   If these routines would be useful", "to you,  a  copy  of the C++ source along with a",
+    "detailed  explanation  of the  algorithm  can be", "obtained by sending $12.95 to                   ",
 };
 
 const char* const kMakerLines[3] = {

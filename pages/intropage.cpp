@@ -11,12 +11,11 @@ namespace {
 
 // "Nineteen objects in flight - ...": the notice names how many fly, in words.
 std::string noticeline(int n) {
-    static const char* const kUnits[20] = {"zero",    "one",     "two",       "three",    "four",
-                                           "five",    "six",     "seven",     "eight",    "nine",
-                                           "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                           "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-    static const char* const kTens[10] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-                                          "eighty", "ninety"};
+    static const char* const kUnits[20] = {
+        "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+        "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[10] = {"",      "",      "twenty",  "thirty", "forty",
+                                          "fifty", "sixty", "seventy", "eighty", "ninety"};
     std::string words;
     if (n >= 0 && n < 20) {
         words = kUnits[n];
@@ -45,7 +44,7 @@ void intropage(display::Graphics& g, const Scene& scene) {
     g.outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 2.7), "Quorvane Software");
     g.setcolor(11);
     g.outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / double{1.5f}),
-              noticeline(scene.numobjects).c_str());
+                noticeline(scene.numobjects).c_str());
     g.setcolor(12);
     g.outtextxy(x, static_cast<int>(static_cast<double>(scene.maxy) / 1.3), "Press any key to begin");
 }

@@ -35,8 +35,7 @@ struct Span {
 // the minor from mi0. Int must hold 4 n dm: 64 bits for ends near the screen,
 // 128 for ends far off.
 template <class Int>
-Span visibleSteps(Coord ma0, Coord mi0, Coord n, Coord dm, int sMajor, int sMinor, Coord majorLimit,
-                  Coord minorLimit) {
+Span visibleSteps(Coord ma0, Coord mi0, Coord n, Coord dm, int sMajor, int sMinor, Coord majorLimit, Coord minorLimit) {
     Span none;
     // Steps t with the major coordinate inside 0..majorLimit.
     Int tLo = 0, tHi = n;
@@ -181,8 +180,8 @@ void stepShort(std::uint8_t* pixels, Coord at, Coord n, Coord dm, Coord majorSte
     const Coord majorStep = xMajor ? sMajor : sMajor * width;
     const Coord minorStep = xMajor ? sMinor * width : sMinor;
     const Coord at = xMajor ? minor * width + major : major * width + minor;
-    stepPixels(pixels, at, s.last - s.first + 1, majorStep + s.stepK * minorStep, minorStep, s.err,
-               s.stepErr, s.twoN, color);
+    stepPixels(pixels, at, s.last - s.first + 1, majorStep + s.stepK * minorStep, minorStep, s.err, s.stepErr, s.twoN,
+               color);
     return true;
 }
 
@@ -198,8 +197,8 @@ bool drawLine(const Raster& raster, Coord x1, Coord y1, Coord x2, Coord y2, std:
     const Coord width = raster.width;
     const Coord height = raster.height;
     // One branch for the four tests, as whole numbers: and-ing bools is a slip to clang.
-    const unsigned onScreen = unsigned{inside(x1, width)} & unsigned{inside(x2, width)} &
-                              unsigned{inside(y1, height)} & unsigned{inside(y2, height)};
+    const unsigned onScreen = unsigned{inside(x1, width)} & unsigned{inside(x2, width)} & unsigned{inside(y1, height)} &
+                              unsigned{inside(y2, height)};
     if (onScreen != 0) {
         // Wholly on the screen, as most lines are: every step from t = 0.
         const Coord dx = x2 - x1, dy = y2 - y1;
@@ -212,8 +211,8 @@ bool drawLine(const Raster& raster, Coord x1, Coord y1, Coord x2, Coord y2, std:
             stepShort(raster.pixels, y1 * width + x1, n, dm, majorStep, minorStep, color);
         } else {
             // The minor offset is 0 at t = 0, the error n.
-            stepPixels(raster.pixels, y1 * width + x1, n + 1, dm == n ? majorStep + minorStep : majorStep,
-                       minorStep, n, dm == n ? 0 : 2 * dm, 2 * n, color);
+            stepPixels(raster.pixels, y1 * width + x1, n + 1, dm == n ? majorStep + minorStep : majorStep, minorStep, n,
+                       dm == n ? 0 : 2 * dm, 2 * n, color);
         }
         return true;
     }

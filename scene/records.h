@@ -38,14 +38,14 @@ struct lineseg {
 // those keep what an earlier object in the same record left, and nothing
 // reads them. An all-zero obj is a valid empty object.
 struct obj {
-    point center;       // the turning axes pass through it
+    point center;  // the turning axes pass through it
     std::int16_t numpoints;
     std::int16_t numlines;
     std::int16_t color;  // colour number its lines are drawn in
-    point P[9];         // the points, in absolute space coordinates
-    lineseg L[13];      // the lines, with their ends at the latest projection
-    lineseg oldL[13];   // the lines as drawn before it: what erasing takes off
-    screenpoint SP[9];  // the points at the latest projection
+    point P[9];          // the points, in absolute space coordinates
+    lineseg L[13];       // the lines, with their ends at the latest projection
+    lineseg oldL[13];    // the lines as drawn before it: what erasing takes off
+    screenpoint SP[9];   // the points at the latest projection
 };
 
 // One star: its screen position with the fraction, its colour, its step per

@@ -22,7 +22,7 @@ using Stars = std::array<starpoint, kStars + 1>;
 
 // All zero when value-initialised: `Scene scene{}`, or `scene = Scene{}` again.
 struct Scene {
-    point eye;                        // only eye.z is read
+    point eye;  // only eye.z is read
     obj object[kObjectSlots + 1];
     std::int16_t numobjects;          // slots 1 to numobjects are in use
     float rotate1[kObjectSlots + 1];  // each slot's spin rate, a whole number 0 to 14
@@ -30,10 +30,10 @@ struct Scene {
     float move;                       // the distance a translation moves by
     float dvp;                        // the projection's scale
     Stars star;
-    std::int16_t run;                 // 1 while the animation goes on
+    std::int16_t run;  // 1 while the animation goes on
     std::int16_t maxx;
     std::int16_t maxy;
-    std::int16_t halfy;               // the projection centre's row
+    std::int16_t halfy;  // the projection centre's row
 };
 
 // The start values: run 1, numobjects kFlyingObjects, eye at z 601, dvp 400,

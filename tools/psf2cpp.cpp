@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
     for (std::uint32_t c = 0x20; c < 0x7F; ++c) {
         std::size_t g = c;
         auto it = index.find(c);
-        if (it != index.end()) g = it->second;
-        else if (hasTable) return fail("the font has no glyph for an ASCII character");
+        if (it != index.end())
+            g = it->second;
+        else if (hasTable)
+            return fail("the font has no glyph for an ASCII character");
         out << "    {";
         for (std::size_t r = 0; r < 8; ++r) {
             char buf[8];

@@ -35,11 +35,11 @@ std::vector<LoggedCall> loggedCalls(long frames, std::string& why) {
     testing::TempDir dir("floor");
     const std::string log = dir.file("calls.bin");
     testing::ChildSetup setup;
-    setup.env = {std::string("LD_PRELOAD=") + DEMO3D_MATHLOG_LIBRARY, std::string(floorbench::kLogVariable) + "=" + log};
+    setup.env = {std::string("LD_PRELOAD=") + DEMO3D_MATHLOG_LIBRARY,
+                 std::string(floorbench::kLogVariable) + "=" + log};
     const testing::ProgramOutput run = testing::runProgram(
-        {"--backend", "headless", "--seed", std::to_string(kSeed), "--frames",
-         std::to_string(frames)},
-        setup, std::chrono::minutes(5));
+        {"--backend", "headless", "--seed", std::to_string(kSeed), "--frames", std::to_string(frames)}, setup,
+        std::chrono::minutes(5));
     if (run.status != 0) {
         why = "the logged run failed: " + run.err;
         return {};

@@ -1,14 +1,14 @@
 // Preloaded into a run of demo3d: passes every double-precision math-library
 // call the program makes on to libm, and writes each one with its arguments
 // to the file named by DEMO3D_MATHLOG.
+#include "bench/floor/mathlog.h"
+
 #include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include "bench/floor/mathlog.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // What recording costs a headless run (seed 4660): encoding time per frame, file
 // size per second of animation, and the same frames through gifsicle -O3.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,10 +10,10 @@
 #include <string>
 
 #include "app/program.h"
+#include "display/host.h"
 #include "outputs/gif/delays.h"
 #include "outputs/gif/encoder.h"
 #include "outputs/gif/recorder.h"
-#include "display/host.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testhost.h"
 
@@ -76,9 +75,7 @@ public:
     }
 
 private:
-    void write(Time end) {
-        encoder_->addFrame(pending_.data(), static_cast<int>(delays_.next(end - origin_)));
-    }
+    void write(Time end) { encoder_->addFrame(pending_.data(), static_cast<int>(delays_.next(end - origin_))); }
     std::FILE* out_;
     std::unique_ptr<display::GifEncoder> encoder_;
     display::DelayRounder delays_;

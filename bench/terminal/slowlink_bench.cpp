@@ -5,7 +5,6 @@
 // stops reading mid-animation: how long SIGTERM takes to end the run. The
 // environment's DEMO3D_PROGRAM names another build to measure (an older one).
 #include <benchmark/benchmark.h>
-
 #include <signal.h>
 
 #include <chrono>

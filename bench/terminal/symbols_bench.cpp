@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "scene/state.h"
-#include "display/host.h"
 #include "display/backends/terminal/painter.h"
+#include "display/host.h"
+#include "scene/state.h"
 #include "tests/support/testhost.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "scene/state.h"
-#include "display/framebuffer.h"
-#include "display/host.h"
 #include "display/backends/window/settings.h"
 #include "display/backends/window/window.h"
+#include "display/framebuffer.h"
+#include "display/host.h"
+#include "scene/state.h"
 #include "tests/support/testhost.h"
 #include "tests/support/xsession.h"
 
@@ -43,8 +43,10 @@ bool haveDisplay() {
 const char* const kDrivers[] = {"", "opengl", "opengles2"};
 
 void chooseDriver(int i) {
-    if (*kDrivers[i]) setenv("SDL_RENDER_DRIVER", kDrivers[i], 1);
-    else unsetenv("SDL_RENDER_DRIVER");
+    if (*kDrivers[i])
+        setenv("SDL_RENDER_DRIVER", kDrivers[i], 1);
+    else
+        unsetenv("SDL_RENDER_DRIVER");
 }
 
 // The window, with key waits answered at once so the run needs nobody at the keyboard.
@@ -116,8 +118,7 @@ void BM_FramePeriod(benchmark::State& state) {
             periods.push_back(std::chrono::duration<double, std::milli>(times.starts[i] - times.starts[i - 1]).count());
         std::sort(periods.begin(), periods.end());
         if (periods.empty()) return state.SkipWithError("no frames");
-        const double wall =
-            std::chrono::duration<double>(times.starts.back() - times.starts.front()).count();
+        const double wall = std::chrono::duration<double>(times.starts.back() - times.starts.front()).count();
         state.counters["period_median_ms"] = periods[periods.size() / 2];
         state.counters["period_p99_ms"] = periods[std::min(periods.size() - 1, periods.size() * 99 / 100)];
         state.counters["period_max_ms"] = periods.back();
@@ -147,7 +148,8 @@ void BM_Present(benchmark::State& state) {
     display::Framebuffer screens[2] = {{640, 480}, {640, 480}};
     for (int s = 0; s < 2; ++s) {
         for (int i = 0; i < 12; ++i)
-            display::drawLine(screens[s], 40 * i + s * 7, 20, 600 - 30 * i, 460 - s * 5, static_cast<std::uint8_t>(9 + s));
+            display::drawLine(screens[s], 40 * i + s * 7, 20, 600 - 30 * i, 460 - s * 5,
+                              static_cast<std::uint8_t>(9 + s));
         for (int i = 0; i < 200; ++i) screens[s].set((i * 97 + s * 13) % 640, (i * 61 + s * 3) % 480, 15);
         if (everything)
             for (int y = 0; y < 480; ++y)

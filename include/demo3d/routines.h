@@ -4,11 +4,6 @@
 // the star field and the random numbers.
 #pragma once
 
-#include "scene/pixels.h"
-#include "scene/random.h"
-#include "scene/records.h"
-#include "scene/state.h"
-#include "scene/surface.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "geometry/translations.h"
@@ -17,4 +12,9 @@
 #include "render/palette.h"
 #include "render/projection.h"
 #include "render/raster.h"
+#include "scene/pixels.h"
+#include "scene/random.h"
+#include "scene/records.h"
+#include "scene/state.h"
+#include "scene/surface.h"
 #include "stars/starfield.h"

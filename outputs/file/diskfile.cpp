@@ -1,5 +1,4 @@
 #include "outputs/file/diskfile.h"
-#include "display/quote.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "display/quote.h"
 
 namespace demo3d::display {
 

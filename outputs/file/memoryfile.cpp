@@ -1,7 +1,8 @@
 #include "outputs/file/memoryfile.h"
-#include "display/quote.h"
 
 #include <utility>
+
+#include "display/quote.h"
 
 namespace demo3d::display {
 

@@ -219,8 +219,7 @@ bool GifEncoder::addFrame(const std::uint8_t* pixels, int delayCs) {
     GifByteType ext[4];
     const std::size_t extLen = EGifGCBToExtension(&gcb, ext);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extLen), ext) != GIF_OK ||
-        EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, nullptr) != GIF_OK ||
-        !putCodes()) {
+        EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, nullptr) != GIF_OK || !putCodes()) {
         return fail("cannot write a GIF frame");
     }
     for (int y = rect.top; y < rect.top + rect.height; ++y) {

@@ -1,5 +1,6 @@
 // The recording observer: turns the screens a run shows into timed GIF frames.
 #include "outputs/gif/recorder.h"
+
 #include "display/quote.h"
 
 namespace demo3d::display {
@@ -26,11 +27,7 @@ std::unique_ptr<Output> makeRecorder(const std::vector<std::string>& values, con
 }  // namespace
 
 const OutputType gifOutput = {
-    "--record",
-    "FILE.gif",
-    "Record the whole run as an animated GIF",
-    false,
-    makeRecorder,
+    "--record", "FILE.gif", "Record the whole run as an animated GIF", false, makeRecorder,
 };
 
 void GifRecorder::shown(const Framebuffer& screen, Phase phase, long /*frame*/, Time now) {

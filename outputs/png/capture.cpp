@@ -1,7 +1,7 @@
 #include "outputs/png/capture.h"
-#include "display/quote.h"
 
 #include "display/numbers.h"
+#include "display/quote.h"
 #include "outputs/file/outputfile.h"
 #include "outputs/png/png.h"
 
@@ -42,11 +42,7 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
 }  // namespace
 
 const OutputType captureOutput = {
-    "--capture",
-    "WHEN=FILE",
-    "Write the screen to a PNG: WHEN is title, final or a frame number",
-    true,
-    makeCaptures,
+    "--capture", "WHEN=FILE", "Write the screen to a PNG: WHEN is title, final or a frame number", true, makeCaptures,
 };
 
 bool Captures::prepare(std::string& why) {
@@ -94,7 +90,8 @@ std::vector<Problem> Captures::problems(bool cutShort) const {
     std::vector<Problem> lines;
     for (const std::string& e : errors_) lines.push_back({e, true});
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        if (!done_[i]) lines.push_back({"capture " + points_[i].label + " not taken: the run ended before it", !cutShort});
+        if (!done_[i])
+            lines.push_back({"capture " + points_[i].label + " not taken: the run ended before it", !cutShort});
     }
     return lines;
 }

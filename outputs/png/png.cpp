@@ -1,12 +1,13 @@
 // Captures as PNG files through libpng, encoded in memory and then written whole.
 #include "outputs/png/png.h"
-#include "display/quote.h"
 
 #include <png.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "display/quote.h"
 
 namespace demo3d::display {
 

@@ -4,8 +4,8 @@
 // ones it must not die of.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,17 +37,28 @@ struct Ending {
 
 std::vector<Ending> endings() {
     std::vector<Ending> list = {
-        {"INT", SIGINT, Outcome::stops},       {"TERM", SIGTERM, Outcome::stops},
-        {"HUP", SIGHUP, Outcome::stops},       {"QUIT", SIGQUIT, Outcome::stops},
-        {"USR1", SIGUSR1, Outcome::stops},     {"USR2", SIGUSR2, Outcome::stops},
-        {"ALRM", SIGALRM, Outcome::stops},     {"VTALRM", SIGVTALRM, Outcome::stops},
-        {"PROF", SIGPROF, Outcome::stops},     {"IO", SIGIO, Outcome::stops},
-        {"PWR", SIGPWR, Outcome::stops},       {"STKFLT", SIGSTKFLT, Outcome::stops},
-        {"XCPU", SIGXCPU, Outcome::stops},     {"RTMIN", SIGRTMIN, Outcome::stops},
-        {"RTMAX", SIGRTMAX, Outcome::stops},   {"SEGV", SIGSEGV, Outcome::crashes},
-        {"BUS", SIGBUS, Outcome::crashes},     {"FPE", SIGFPE, Outcome::crashes},
-        {"ILL", SIGILL, Outcome::crashes},     {"ABRT", SIGABRT, Outcome::crashes},
-        {"PIPE", SIGPIPE, Outcome::ignored},   {"XFSZ", SIGXFSZ, Outcome::ignored},
+        {"INT", SIGINT, Outcome::stops},
+        {"TERM", SIGTERM, Outcome::stops},
+        {"HUP", SIGHUP, Outcome::stops},
+        {"QUIT", SIGQUIT, Outcome::stops},
+        {"USR1", SIGUSR1, Outcome::stops},
+        {"USR2", SIGUSR2, Outcome::stops},
+        {"ALRM", SIGALRM, Outcome::stops},
+        {"VTALRM", SIGVTALRM, Outcome::stops},
+        {"PROF", SIGPROF, Outcome::stops},
+        {"IO", SIGIO, Outcome::stops},
+        {"PWR", SIGPWR, Outcome::stops},
+        {"STKFLT", SIGSTKFLT, Outcome::stops},
+        {"XCPU", SIGXCPU, Outcome::stops},
+        {"RTMIN", SIGRTMIN, Outcome::stops},
+        {"RTMAX", SIGRTMAX, Outcome::stops},
+        {"SEGV", SIGSEGV, Outcome::crashes},
+        {"BUS", SIGBUS, Outcome::crashes},
+        {"FPE", SIGFPE, Outcome::crashes},
+        {"ILL", SIGILL, Outcome::crashes},
+        {"ABRT", SIGABRT, Outcome::crashes},
+        {"PIPE", SIGPIPE, Outcome::ignored},
+        {"XFSZ", SIGXFSZ, Outcome::ignored},
         {"HUP under nohup", SIGHUP, Outcome::ignored, {SIGHUP}},
         {"USR1 ignored at start", SIGUSR1, Outcome::ignored, {SIGUSR1}},
     };

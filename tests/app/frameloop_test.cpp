@@ -82,12 +82,12 @@ TEST(FrameLoop, KeysAndTheFrameCountEndTheAnimation) {
         long shown;
     };
     const Case cases[] = {
-        {{{6, 1}}, 0, 5},    // a key in frame 5: that frame ends with its delay, then the closing page
-        {{{2, 1}}, 0, 1},    // the first frame always runs
-        {{{4, 2}}, 0, 3},    // two keys at once: the second ends the closing page, which is still shown
-        {{}, 7, 7},          // the frame count alone
-        {{{3, 1}}, 7, 2},    // a key before the count
-        {{{8, 1}}, 7, 7},    // a key after it: it ends the closing page
+        {{{6, 1}}, 0, 5},            // a key in frame 5: that frame ends with its delay, then the closing page
+        {{{2, 1}}, 0, 1},            // the first frame always runs
+        {{{4, 2}}, 0, 3},            // two keys at once: the second ends the closing page, which is still shown
+        {{}, 7, 7},                  // the frame count alone
+        {{{3, 1}}, 7, 2},            // a key before the count
+        {{{8, 1}}, 7, 7},            // a key after it: it ends the closing page
         {{{1, 1}, {11, 1}}, 0, 10},  // typed before the title page: that page is shown, and ended by it
     };
     for (const Case& c : cases) {

@@ -35,7 +35,12 @@ TEST(Messages, HostileNamesAndValuesAreQuotedOnOneLine) {
         {"a capture at a strange moment", {"--capture", "ti\ntle=" + dir.file("a.png")}, {}, 2},
         {"one file twice", {"--capture", "1=" + dir.file("x\x1b.png"), "--record", dir.file("x\x1b.png")}, {}, 2},
         {"a huge value", {"--seed", huge}, {}, 2},
-        {"a C1 control", {"--delay", "1\xc2\x9b" "31m"}, {}, 2},
+        {"a C1 control",
+         {"--delay",
+          "1\xc2\x9b"
+          "31m"},
+         {},
+         2},
         {"a window id from the environment", {}, {"XSCREENSAVER_WINDOW=" + kEscape}, 2},
     };
     for (const Case& c : cases) {

@@ -87,7 +87,8 @@ TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
         void (*check)(const Fields&);
     };
     const Case cases[] = {
-        {"", R::read, "", [](const Fields& f) {
+        {"", R::read, "",
+         [](const Fields& f) {
              EXPECT_FALSE(f.flag);
              EXPECT_EQ(f.count, 7);
              EXPECT_FALSE(f.small);
@@ -95,7 +96,8 @@ TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
              EXPECT_FALSE(f.name);
              EXPECT_TRUE(f.many.empty());
          }},
-        {"--flag --count 12 --small=0 --hold 1.25 --mode bb --name=x=y", R::read, "", [](const Fields& f) {
+        {"--flag --count 12 --small=0 --hold 1.25 --mode bb --name=x=y", R::read, "",
+         [](const Fields& f) {
              EXPECT_TRUE(f.flag);
              EXPECT_EQ(f.count, 12);
              EXPECT_EQ(f.small, std::optional<std::uint16_t>(0));
@@ -103,20 +105,23 @@ TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
              EXPECT_EQ(f.mode, "bb");
              EXPECT_EQ(f.name, std::optional<std::string>("x=y"));
          }},
-        {"--count=-3 --name= --flag --flag", R::read, "", [](const Fields& f) {
+        {"--count=-3 --name= --flag --flag", R::read, "",
+         [](const Fields& f) {
              EXPECT_EQ(f.count, -3);
              EXPECT_EQ(f.name, std::optional<std::string>(""));
              EXPECT_TRUE(f.flag);
          }},
         // The next word is the value, whatever it looks like.
-        {"--name --flag --many -1 --many=--x --once 3 --many 2", R::read, "", [](const Fields& f) {
+        {"--name --flag --many -1 --many=--x --once 3 --many 2", R::read, "",
+         [](const Fields& f) {
              EXPECT_EQ(f.name, std::optional<std::string>("--flag"));
              EXPECT_FALSE(f.flag);
              EXPECT_EQ(f.many, (std::vector<std::string>{"-1", "--x", "2"}));
              EXPECT_EQ(f.once, std::vector<std::string>{"3"});
          }},
         // An unambiguous beginning is the option, as getopt_long has it.
-        {"--sm 9 --ho=2", R::read, "", [](const Fields& f) {
+        {"--sm 9 --ho=2", R::read, "",
+         [](const Fields& f) {
              EXPECT_EQ(f.small, std::optional<std::uint16_t>(9));
              EXPECT_EQ(f.hold, std::chrono::seconds(2));
          }},
@@ -173,8 +178,8 @@ TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
         const char* args;
         bool tryHelp;
     } cases[] = {
-        {"--bogus", true}, {"--mode c", true}, {"--count", true}, {"stray", true}, {"--elsewhere", true},
-        {"--count 13", false}, {"--hold x", false},
+        {"--bogus", true},     {"--mode c", true},    {"--count", true},   {"stray", true},
+        {"--elsewhere", true}, {"--count 13", false}, {"--hold x", false},
     };
     for (const auto& c : cases) {
         Fields fields;
@@ -182,7 +187,8 @@ TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
         const Argv argv(c.args);
         const std::string error = readCommandLine(rows, argv.argc(), argv.pointers.data()).error;
         const std::string tail = kTryHelp;
-        const bool ends = error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
+        const bool ends =
+            error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
         EXPECT_EQ(ends, c.tryHelp) << c.args << ": " << error;
     }
 }
@@ -192,14 +198,15 @@ TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
 TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
     struct Case {
         const char* args;
-        const char* env;        // XSCREENSAVER_WINDOW, if set
-        const char* needs;      // the backend whose options it uses, if any
+        const char* env;    // XSCREENSAVER_WINDOW, if set
+        const char* needs;  // the backend whose options it uses, if any
         Outcome outcome;
-        const char* says;       // a part of the message, for bad input
+        const char* says;  // a part of the message, for bad input
         void (*check)(const Options&);
     };
     const Case cases[] = {
-        {"", nullptr, nullptr, Outcome::run, "", [](const Options& o) {
+        {"", nullptr, nullptr, Outcome::run, "",
+         [](const Options& o) {
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_FALSE(o.host.ega || o.host.fps || o.host.noPages);
              EXPECT_EQ(o.run.frames, 0);
@@ -217,7 +224,8 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
              EXPECT_EQ(o.run.delay, 0u);
              EXPECT_EQ(o.run.objects, 3);
          }},
-        {"--seed=65535 --frames=1 --ega --no-pages --ega", nullptr, nullptr, Outcome::run, "", [](const Options& o) {
+        {"--seed=65535 --frames=1 --ega --no-pages --ega", nullptr, nullptr, Outcome::run, "",
+         [](const Options& o) {
              EXPECT_EQ(o.run.seed, std::optional<std::uint16_t>(65535));
              EXPECT_EQ(o.run.frames, 1);
              EXPECT_FALSE(o.run.pages);
@@ -227,50 +235,56 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
          [](const Options& o) { EXPECT_EQ(o.run.frames, 400); }},
         {"--backend=headless --frames 7", nullptr, nullptr, Outcome::run, "",
          [](const Options& o) { EXPECT_EQ(o.run.frames, 7); }},
-        {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", nullptr,
-         nullptr, Outcome::run, "", [](const Options& o) { EXPECT_EQ(o.outputs.size(), 2u); }},
-        {"--backend terminal --term-graphics braille", nullptr, "terminal", Outcome::run, "", [](const Options&) {
-             EXPECT_EQ(display::terminalSettings.termGraphics, "braille");
-         }},
+        {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", nullptr, nullptr,
+         Outcome::run, "", [](const Options& o) { EXPECT_EQ(o.outputs.size(), 2u); }},
+        {"--backend terminal --term-graphics braille", nullptr, "terminal", Outcome::run, "",
+         [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "braille"); }},
         // Read again: its settings start over.
         {"--backend headless", nullptr, "terminal", Outcome::run, "",
          [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "auto"); }},
-        {"--scale 2 --fullscreen --square-pixels", nullptr, "window", Outcome::run, "", [](const Options& o) {
+        {"--scale 2 --fullscreen --square-pixels", nullptr, "window", Outcome::run, "",
+         [](const Options& o) {
              const display::WindowSettings& w = display::windowSettings;
              EXPECT_EQ(w.scale, 2);
              EXPECT_TRUE(w.fullscreen && w.squarePixels);
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_TRUE(o.run.pages);
          }},
-        {"", nullptr, "window", Outcome::run, "", [](const Options&) {
+        {"", nullptr, "window", Outcome::run, "",
+         [](const Options&) {
              const display::WindowSettings& w = display::windowSettings;
              EXPECT_EQ(w.scale, 0);
              EXPECT_FALSE(w.fullscreen || w.squarePixels || w.rootWindow || w.screensaver);
              EXPECT_EQ(w.windowId, 0u);
          }},
         // No key can reach a given window, so no pages; auto means the window.
-        {"--window-id 0x1e00007", nullptr, "window", Outcome::run, "", [](const Options& o) {
+        {"--window-id 0x1e00007", nullptr, "window", Outcome::run, "",
+         [](const Options& o) {
              EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
              EXPECT_EQ(o.host.backend, "window");
              EXPECT_FALSE(o.run.pages);
          }},
-        {"--root", nullptr, "window", Outcome::run, "", [](const Options& o) {
+        {"--root", nullptr, "window", Outcome::run, "",
+         [](const Options& o) {
              EXPECT_TRUE(display::windowSettings.rootWindow);
              EXPECT_EQ(o.host.backend, "window");
              EXPECT_FALSE(o.run.pages);
          }},
         // The daemon's settings add --window-id to a hack's own line: the id wins, in either order.
-        {"--root --window-id 0x1e00007", nullptr, "window", Outcome::run, "", [](const Options& o) {
+        {"--root --window-id 0x1e00007", nullptr, "window", Outcome::run, "",
+         [](const Options& o) {
              EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
              EXPECT_FALSE(display::windowSettings.rootWindow);
              EXPECT_EQ(o.host.backend, "window");
          }},
-        {"--window-id 7 --root", nullptr, "window", Outcome::run, "", [](const Options&) {
+        {"--window-id 7 --root", nullptr, "window", Outcome::run, "",
+         [](const Options&) {
              EXPECT_EQ(display::windowSettings.windowId, 7u);
              EXPECT_FALSE(display::windowSettings.rootWindow);
          }},
         // Under the daemon, its window is the root a hack is told of.
-        {"--root", "0x400001", "window", Outcome::run, "", [](const Options&) {
+        {"--root", "0x400001", "window", Outcome::run, "",
+         [](const Options&) {
              EXPECT_EQ(display::windowSettings.windowId, 0x400001u);
              EXPECT_FALSE(display::windowSettings.rootWindow);
          }},
@@ -278,7 +292,8 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
          [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 12u); }},
         {"--backend headless", "0x400001", "window", Outcome::run, "",
          [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 0u); }},
-        {"--screensaver", nullptr, "window", Outcome::run, "", [](const Options& o) {
+        {"--screensaver", nullptr, "window", Outcome::run, "",
+         [](const Options& o) {
              EXPECT_TRUE(display::windowSettings.screensaver);
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_FALSE(o.run.pages);
@@ -394,13 +409,13 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(help.err, "");
         EXPECT_NE(help.out.find("  -h, --help "), std::string::npos);
         EXPECT_NE(help.out.find("  -V, --version "), std::string::npos);
-        std::vector<std::string> names = {"--backend", "--seed", "--frames", "--capture",
-                                          "--record", "--page-hold", "--ega", "--no-pages", "--delay", "--objects",
-                                          "--fps"};
+        std::vector<std::string> names = {"--backend", "--seed",     "--frames", "--capture", "--record", "--page-hold",
+                                          "--ega",     "--no-pages", "--delay",  "--objects", "--fps"};
         for (const display::BackendType* type : display::backendTypes()) {
             EXPECT_NE(help.out.find(std::string("  ") + type->name + " "), std::string::npos) << type->name;
             if (!type->options) continue;
-            for (const display::Option& option : type->options->options) names.push_back(std::string("--") + option.name());
+            for (const display::Option& option : type->options->options)
+                names.push_back(std::string("--") + option.name());
         }
         for (const std::string& name : names) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;
         const std::size_t lacks = help.out.find("Not in this build: ");

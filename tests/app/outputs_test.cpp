@@ -1,8 +1,8 @@
 // Output files under hostile conditions: full devices and file systems, a size
 // limit, pipes with no reader or one that goes, links, a folder taken away.
 // Each is reported with its reason, and nothing half-written is left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,9 +233,8 @@ TEST(OutputFaults, ARunWhoseOutputsAllFailedStops) {
     }
     // One output still to make keeps the run going: the capture at frame 20 is written.
     TempDir dir;
-    const ProgramOutput r =
-        runProgram(words("--backend headless --seed 4660 --frames 20 --record /dev/full --capture 20=" +
-                         dir.file("20.png")));
+    const ProgramOutput r = runProgram(
+        words("--backend headless --seed 4660 --frames 20 --record /dev/full --capture 20=" + dir.file("20.png")));
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"20.png"});
 }

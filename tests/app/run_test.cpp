@@ -2,8 +2,8 @@
 // that runs repeat exactly, and the captures a user asks for.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -103,8 +103,8 @@ TEST(WholeRun, CapturesFromTheCommandLine) {
 TEST(WholeRun, SignalEndsTheRunAndKeepsItsStatus) {
     // A capture the run never reached is mentioned, but the signal's status stands.
     testing::TempDir dir;
-    testing::Child child({testing::programPath(), "--backend", "headless", "--frames", "100000000",
-                          "--capture", "99999999=" + dir.file("late.png")});
+    testing::Child child({testing::programPath(), "--backend", "headless", "--frames", "100000000", "--capture",
+                          "99999999=" + dir.file("late.png")});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitExit(std::chrono::seconds(10)), 143);
@@ -115,7 +115,8 @@ TEST(WholeRun, SignalEndsTheRunAndKeepsItsStatus) {
 TEST(WholeRun, CaptureThatCannotBeWrittenDuringTheRun) {
     // /dev/full takes the file but not its bytes: reported, and not a success.
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const testing::ProgramOutput r = testing::runProgram(testing::words("--backend headless --frames 3 --capture 2=/dev/full"));
+    const testing::ProgramOutput r =
+        testing::runProgram(testing::words("--backend headless --frames 3 --capture 2=/dev/full"));
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("capture 2 failed"), std::string::npos) << r.err;
 }
@@ -294,12 +295,10 @@ TEST(WholeRun, FpsFigureInTheCornerOnTheRunsClock) {
         const char* figure;
     };
     const Case cases[] = {
-        {"", 10, "-- fps"},                // not a second yet
-        {"", 41, "40 fps"},                // 40 frames of 25 ms
-        {"", 80, "40 fps"},
-        {"--delay 50", 21, "20 fps"},
-        {"--delay 10", 150, "100 fps"},
-        {"--delay 0", 150, "-- fps"},      // the virtual clock never moves
+        {"", 10, "-- fps"},  // not a second yet
+        {"", 41, "40 fps"},  // 40 frames of 25 ms
+        {"", 80, "40 fps"},           {"--delay 50", 21, "20 fps"}, {"--delay 10", 150, "100 fps"},
+        {"--delay 0", 150, "-- fps"},  // the virtual clock never moves
         {"--ega", 41, "40 fps"},
     };
     for (const Case& c : cases) {

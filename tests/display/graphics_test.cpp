@@ -1,11 +1,12 @@
 // The graphics operations: start-up resets, text justification, clipping.
+#include "display/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <limits>
 #include <vector>
 
-#include "display/graphics.h"
 #include "pages/setupgraphics.h"
 
 namespace demo3d {
@@ -74,8 +75,9 @@ TEST(Graphics, OffScreenDrawingIsIgnored) {
 // The screen's calls for many pixels or lines at once draw what one call each
 // would, and the screen counts as changed exactly when a pixel changed.
 TEST(Graphics, ManyAtOnceAsOneAtATime) {
-    const Pixel pixels[] = {{5, 5, 3}, {-1, 0, 4}, {640, 0, 4}, {0, 480, 4}, {6, 5, 2 + 16}, {5, 5, 9},
-                            {Coord{1} << 40, 7, 1}, {639, 479, 12}};
+    const Pixel pixels[] = {
+        {5, 5, 3},     {-1, 0, 4}, {640, 0, 4}, {0, 480, 4}, {6, 5, 2 + 16}, {5, 5, 9}, {Coord{1} << 40, 7, 1},
+        {639, 479, 12}};
     lineseg segments[3] = {};
     segments[0].SP1 = {0, 0}, segments[0].SP2 = {639, 479};
     segments[1].SP1 = {-50, 20}, segments[1].SP2 = {700, 30};
@@ -112,8 +114,8 @@ TEST(Graphics, TextAtTheEndsOfTheCoordinatesIsOffScreen) {
         int horiz, vert;
         Coord x, y;
     };
-    const Case cases[] = {{1, 1, kMin, 10}, {2, 2, kMin + 3, 10}, {0, 2, kMax - 3, 10},
-                          {0, 2, 10, kMax - 3}, {0, 0, 10, kMin}, {1, 1, kMax, kMin}};
+    const Case cases[] = {{1, 1, kMin, 10},     {2, 2, kMin + 3, 10}, {0, 2, kMax - 3, 10},
+                          {0, 2, 10, kMax - 3}, {0, 0, 10, kMin},     {1, 1, kMax, kMin}};
     for (const Case& c : cases) {
         Graphics g = started();
         g.settextjustify(c.horiz, c.vert);

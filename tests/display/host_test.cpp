@@ -1,11 +1,12 @@
 // The host: it steps a program, shows each wait once to the backend and the
 // observers, and ends on the program's end or the backend's stop.
+#include "display/host.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
 
-#include "display/host.h"
 #include "tests/support/testhost.h"
 
 namespace demo3d {
@@ -77,16 +78,15 @@ TEST(Host, EachWaitIsShownOnceWithItsPhaseFrameAndTime) {
     EXPECT_EQ(ending.status, 0);
     EXPECT_FALSE(ending.cutShort);
     ASSERT_EQ(watch.seen.size(), 4u);
-    const Seen expect[] = {{Phase::title, 0, 0}, {Phase::animation, 1, 0}, {Phase::animation, 2, 25},
-                           {Phase::closing, 2, 50}};
+    const Seen expect[] = {
+        {Phase::title, 0, 0}, {Phase::animation, 1, 0}, {Phase::animation, 2, 25}, {Phase::closing, 2, 50}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(watch.seen[i].phase, expect[i].phase) << i;
         EXPECT_EQ(watch.seen[i].frame, expect[i].frame) << i;
         EXPECT_EQ(watch.seen[i].ms, expect[i].ms) << i;
     }
     // The frame that drew nothing is not sent again.
-    EXPECT_EQ(backend.presented,
-              (std::vector<Phase>{Phase::title, Phase::animation, Phase::closing}));
+    EXPECT_EQ(backend.presented, (std::vector<Phase>{Phase::title, Phase::animation, Phase::closing}));
     EXPECT_EQ(watch.finished, 1);
     EXPECT_TRUE(backend.closed);
     // Each page's step found the key that ended the page before it.

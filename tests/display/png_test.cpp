@@ -1,7 +1,8 @@
 // Captures: a palette PNG whose indices are the colour numbers, written
 // whole or not at all.
-#include <gtest/gtest.h>
+#include "outputs/png/png.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <array>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "outputs/png/png.h"
 #include "tests/support/png.h"
 #include "tests/support/tempdir.h"
 

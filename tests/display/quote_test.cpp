@@ -1,10 +1,10 @@
 // Text from outside in messages: shown as it is when it is printable, in the
 // shell's $'...' form when it is not, one line, and shortened when huge.
+#include "display/quote.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "display/quote.h"
 
 namespace demo3d::display {
 namespace {
@@ -22,8 +22,10 @@ TEST(Quote, ControlCharactersAreEscapedAndPrintableTextStays) {
         {"tab\there", "$'tab\\there'"},
         {"it's\r", "$'it\\'s\\r'"},
         {"back\\slash\x7f", "$'back\\\\slash\\x7f'"},
-        {"c1 \xc2\x9b" "31m", "$'c1 \\xc2\\x9b31m'"},      // a C1 control in UTF-8
-        {"bad \xff\xc3", "$'bad \\xff\\xc3'"},             // no valid character
+        {"c1 \xc2\x9b"
+         "31m",
+         "$'c1 \\xc2\\x9b31m'"},                // a C1 control in UTF-8
+        {"bad \xff\xc3", "$'bad \\xff\\xc3'"},  // no valid character
         {"overlong \xc0\xaf", "$'overlong \\xc0\\xaf'"},
         {std::string("nul\0in", 6), "$'nul\\x00in'"},
     };

@@ -77,7 +77,7 @@ TEST(Line, OnTheScreenEveryDirectionAndLength) {
     }
     // Across the whole screen, along its edges and corner to corner.
     Framebuffer screen(640, 480);
-    const Coord lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {0, 0, 639, 0},  {639, 479, 0, 479},
+    const Coord lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479},   {0, 0, 639, 0}, {639, 479, 0, 479},
                               {0, 479, 0, 0},   {639, 0, 639, 479}, {0, 0, 639, 1}, {1, 479, 0, 0}};
     for (const auto& l : lines) expectDefined(screen, l[0], l[1], l[2], l[3]);
     // Lengths on both sides of the one where the stepping changes its arithmetic.
@@ -93,8 +93,8 @@ TEST(Line, OnTheScreenEveryDirectionAndLength) {
 TEST(Line, EndsNearAndFarSetThePixelsOfTheDefinition) {
     // Ends on the screen, just off it, and on both sides of every bound at
     // which the arithmetic of clipping changes.
-    const Coord reach[] = {0, 1, 700, 5000, (Coord{1} << 28) - 1, Coord{1} << 28, (Coord{1} << 28) + 1,
-                           Coord{1} << 40, Coord{1} << 59};
+    const Coord reach[] = {
+        0, 1, 700, 5000, (Coord{1} << 28) - 1, Coord{1} << 28, (Coord{1} << 28) + 1, Coord{1} << 40, Coord{1} << 59};
     std::mt19937 gen(17);
     std::uniform_int_distribution<Coord> nearby(-40, 680);
     std::uniform_int_distribution<int> pick(0, std::size(reach) - 1);
@@ -112,8 +112,8 @@ TEST(Line, EndsNearAndFarSetThePixelsOfTheDefinition) {
                 ASSERT_EQ(fb.at(x, y), 6) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
                 fb.set(x, y, 0);
             }
-            ASSERT_EQ(count(fb, 0), long{width} * height) << "more pixels than the line's: " << x1 << "," << y1
-                                                          << " " << x2 << "," << y2;
+            ASSERT_EQ(count(fb, 0), long{width} * height)
+                << "more pixels than the line's: " << x1 << "," << y1 << " " << x2 << "," << y2;
         }
     }
 }
@@ -126,10 +126,10 @@ TEST(Line, FarEndsDrawWhatCrossesTheScreen) {
         int x, y;  // one pixel that must be lit
     };
     const Case cases[] = {
-        {-far, 100, far, 100, 640, 320, 100},      // a whole row
-        {300, far, 300, -far, 480, 300, 0},        // a whole column
-        {-far, -far, far, far, 480, 479, 479},     // the diagonal
-        {far, far, far + 5, -far, 0, 0, 0},        // wholly off the screen
+        {-far, 100, far, 100, 640, 320, 100},   // a whole row
+        {300, far, 300, -far, 480, 300, 0},     // a whole column
+        {-far, -far, far, far, 480, 479, 479},  // the diagonal
+        {far, far, far + 5, -far, 0, 0, 0},     // wholly off the screen
         {-far, 5, -far + 1000, 5, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -226,8 +226,8 @@ TEST(Text, CellsFromItsCornerAndARecord) {
 }
 
 TEST(Text, AtTheEndsOfTheCoordinatesIsOffScreen) {
-    for (const auto& [left, top] : {std::pair{INT64_MAX - 3, Coord{10}}, std::pair{Coord{10}, INT64_MAX - 3},
-                                    std::pair{INT64_MIN, INT64_MIN}}) {
+    for (const auto& [left, top] :
+         {std::pair{INT64_MAX - 3, Coord{10}}, std::pair{Coord{10}, INT64_MAX - 3}, std::pair{INT64_MIN, INT64_MIN}}) {
         Framebuffer fb(640, 480);
         drawText(fb, left, top, "abc", 15);
         EXPECT_EQ(count(fb, 15), 0) << left << ", " << top;

@@ -1,11 +1,12 @@
 // New crosses and cubes: the order of the draws, the points, the lines, and
 // what a new object leaves of the old one in its slot.
+#include "geometry/builders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "scene/random.h"
-#include "geometry/builders.h"
 #include "tests/support/randomstate.h"
 
 namespace demo3d {
@@ -99,7 +100,7 @@ TEST(Builders, CubeCornersAndEdges) {
     const float s = cube.P[1].x - cube.center.x;
     ASSERT_GE(s, 1.0f);
     ASSERT_LE(s, 10.0f);
-    const int signs[9][3] = {{0, 0, 0}, {1, 1, -1}, {1, 1, 1},  {-1, 1, 1},  {-1, 1, -1},
+    const int signs[9][3] = {{0, 0, 0},   {1, 1, -1}, {1, 1, 1},   {-1, 1, 1},  {-1, 1, -1},
                              {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}};
     for (int i = 1; i <= 8; ++i) {
         EXPECT_EQ(cube.P[i].x, cube.center.x + signs[i][0] * s) << i;

@@ -1,11 +1,12 @@
 // Turning about axes through the centre: senses, the float-pi/2 example, and
 // round trips.
+#include "geometry/rotations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "geometry/builders.h"
-#include "geometry/rotations.h"
 #include "scene/random.h"
 
 namespace demo3d {

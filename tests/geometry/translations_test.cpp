@@ -1,8 +1,9 @@
 // The six moves: one coordinate of every point and of the centre, by `move`.
+#include "geometry/translations.h"
+
 #include <gtest/gtest.h>
 
 #include "geometry/builders.h"
-#include "geometry/translations.h"
 #include "scene/random.h"
 
 namespace demo3d {
@@ -21,7 +22,7 @@ TEST(Translations, EachMovesOneAxis) {
         Move op;
         float dx, dy, dz;
     };
-    const Case cases[] = {{moveup, 0, 3, 0},   {movedown, 0, -3, 0},   {moveleft, -3, 0, 0},
+    const Case cases[] = {{moveup, 0, 3, 0},    {movedown, 0, -3, 0},   {moveleft, -3, 0, 0},
                           {moveright, 3, 0, 0}, {moveforward, 0, 0, 3}, {movebackward, 0, 0, -3}};
     Random random;
     random.seedrandom(5);

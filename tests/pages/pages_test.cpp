@@ -92,10 +92,9 @@ TEST(Border, BandBetweenTwoOutlines) {
         struct P {
             int x, y, color;
         };
-        const P expect[] = {{0, 0, 15},      {mx, 0, 15},  {0, my, 15},     {mx, my, 15},  {8, 8, 15},
-                            {mx - 8, my - 8, 15}, {1, 1, 1}, {7, 7, 1},       {mx - 1, my - 1, 1},
-                            {320, 4, 1},     {4, 200, 1},  {9, 9, 4},        {630, 200, 4}, {10, 10, 0},
-                            {mx - 9, my - 9, 0}};
+        const P expect[] = {{0, 0, 15},           {mx, 0, 15}, {0, my, 15},   {mx, my, 15},        {8, 8, 15},
+                            {mx - 8, my - 8, 15}, {1, 1, 1},   {7, 7, 1},     {mx - 1, my - 1, 1}, {320, 4, 1},
+                            {4, 200, 1},          {9, 9, 4},   {630, 200, 4}, {10, 10, 0},         {mx - 9, my - 9, 0}};
         for (const P& p : expect) EXPECT_EQ(fb.at(p.x, p.y), p.color) << p.x << "," << p.y;
         // Inside the inner outline nothing but what was there.
         long lit = 0;

@@ -1,5 +1,7 @@
 // The GIF encoder and delay rounding on small screens in memory: what giflib
 // reads back must be exactly the screens given, at the delays given.
+#include "outputs/gif/encoder.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +9,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "outputs/gif/delays.h"
-#include "outputs/gif/encoder.h"
 #include "display/framebuffer.h"
+#include "outputs/gif/delays.h"
 #include "tests/support/gifread.h"
 
 namespace demo3d::display {
@@ -268,11 +269,7 @@ TEST(SplitDelay, LongDelaysFitGifFramesWithNoRestUnderTheMinimum) {
         std::vector<int> parts;
     };
     const Case cases[] = {
-        {2, {2}},
-        {65535, {65535}},
-        {65536, {65533, 3}},
-        {65537, {65535, 2}},
-        {200000, {65535, 65535, 65535, 3395}},
+        {2, {2}}, {65535, {65535}}, {65536, {65533, 3}}, {65537, {65535, 2}}, {200000, {65535, 65535, 65535, 3395}},
     };
     for (const Case& c : cases) {
         std::vector<int> parts;

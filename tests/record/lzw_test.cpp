@@ -1,11 +1,11 @@
 // The LZW coder against the plain one-lookup-a-pixel coder it must match code
 // for code: runs of one colour are walked in one step, and must come out the same.
+#include "outputs/gif/lzw.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
-
-#include "outputs/gif/lzw.h"
 
 namespace demo3d::display {
 namespace {

@@ -1,8 +1,9 @@
 // The recording observer driven by hand: which screens become frames, how
 // long each is shown, and where the file is while the run goes on.
+#include "outputs/gif/recorder.h"
+
 #include <gtest/gtest.h>
 
-#include "outputs/gif/recorder.h"
 #include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
 
@@ -70,7 +71,8 @@ TEST(GifRecorder, ARunThatShowedNothingLeavesNoFile) {
     ASSERT_TRUE(rec.prepare(why)) << why;
     rec.finish(seconds(0));
     ASSERT_EQ(rec.problems(false).size(), 1u);
-    EXPECT_NE(rec.problems(false)[0].what.find("before anything was shown"), std::string::npos) << rec.problems(false)[0].what;
+    EXPECT_NE(rec.problems(false)[0].what.find("before anything was shown"), std::string::npos)
+        << rec.problems(false)[0].what;
     EXPECT_TRUE(dir.names().empty());
 }
 

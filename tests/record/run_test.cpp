@@ -1,11 +1,10 @@
 // The program itself recording headless runs: what it writes must play the run
 // exactly as captured, last as long, and survive being cut short.
 #include <gtest/gtest.h>
-
-#include <csignal>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "tests/support/child.h"
@@ -34,12 +33,14 @@ TEST(RecordRun, FramesMatchTheCapturesAndTheDurationTheRun) {
         TempDir dir;
         const std::string gifPath = dir.file("run.gif");
         const long mid = c.frames / 2 + 1;
-        std::vector<std::string> args = {"--backend", "headless", "--seed", "4660", "--frames",
-                                         std::to_string(c.frames), "--record", gifPath};
+        std::vector<std::string> args = {
+            "--backend", "headless", "--seed", "4660", "--frames", std::to_string(c.frames), "--record", gifPath};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const std::vector<std::pair<std::string, long>> captures = {
-            {"title", 0}, {"1", 1}, {std::to_string(mid), mid}, {std::to_string(c.frames), c.frames},
-            {"final", c.frames + 1}};
+        const std::vector<std::pair<std::string, long>> captures = {{"title", 0},
+                                                                    {"1", 1},
+                                                                    {std::to_string(mid), mid},
+                                                                    {std::to_string(c.frames), c.frames},
+                                                                    {"final", c.frames + 1}};
         for (const auto& [when, index] : captures) args.push_back("--capture=" + when + "=" + dir.file(when + ".png"));
 
         const ProgramOutput r = runProgram(args);
@@ -54,7 +55,8 @@ TEST(RecordRun, FramesMatchTheCapturesAndTheDurationTheRun) {
             const auto png = readPng(dir.file(when + ".png"));
             ASSERT_TRUE(png) << when;
             ASSERT_EQ(png->width * png->height, gif.width * gif.height) << when;
-            EXPECT_TRUE(png->indices == gif.frames[index].screen) << "frame " << index << " differs from capture " << when;
+            EXPECT_TRUE(png->indices == gif.frames[index].screen)
+                << "frame " << index << " differs from capture " << when;
         }
         EXPECT_NEAR(gif.totalCs() * 10.0, c.expectMs, 10.0);
         for (const GifFrame& f : gif.frames) EXPECT_GE(f.delayCs, 2);
@@ -90,7 +92,8 @@ TEST(RecordRun, SigtermLeavesACompleteGif) {
     const std::string gifPath = dir.file("long.gif");
     Child child({programPath(), "--backend", "headless", "--seed", "4660", "--frames", "1000000", "--record", gifPath});
     // Wait until the file, not yet in place, has had its first buffers written out.
-    const bool writing = waitUntil([&] { return largestOpenFile(child.pid(), dir.path()) > 100'000; }, std::chrono::seconds(30));
+    const bool writing =
+        waitUntil([&] { return largestOpenFile(child.pid(), dir.path()) > 100'000; }, std::chrono::seconds(30));
     child.signal(SIGTERM);
     const auto status = child.waitExit(std::chrono::seconds(30));
     ASSERT_TRUE(writing) << "the recording never grew";
@@ -123,7 +126,7 @@ TEST(RecordRun, BadPageHoldsAreRefused) {
 }
 
 TEST(RecordRun, AFullDeviceIsReportedAndLeftAsItWas) {
-    struct stat st{};
+    struct stat st {};
     if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full here";
     const ProgramOutput r = runProgram({"--backend", "headless", "--frames", "50", "--record", "/dev/full"});
     EXPECT_EQ(r.status, 3);

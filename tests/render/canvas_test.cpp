@@ -1,6 +1,8 @@
 // Lines on an indexed raster, and the Canvas that draws with them: exactly the
 // pixels of the line's definition however far off its ends lie, erasing by
 // drawing again in colour 0, and colours as colour numbers.
+#include "render/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -9,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "render/canvas.h"
 #include "render/drawing.h"
 #include "render/raster.h"
 
@@ -67,7 +68,7 @@ TEST(Raster, OnTheScreenEveryDirectionAndLength) {
     }
     // Across the whole screen, along its edges and corner to corner.
     Canvas screen(640, 480);
-    const Coord lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {0, 0, 639, 0},  {639, 479, 0, 479},
+    const Coord lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479},   {0, 0, 639, 0}, {639, 479, 0, 479},
                               {0, 479, 0, 0},   {639, 0, 639, 479}, {0, 0, 639, 1}, {1, 479, 0, 0}};
     for (const auto& l : lines) expectDefined(screen, l[0], l[1], l[2], l[3]);
     // Lengths on both sides of the one where the stepping changes its arithmetic.
@@ -83,8 +84,8 @@ TEST(Raster, OnTheScreenEveryDirectionAndLength) {
 TEST(Raster, EndsNearAndFarSetThePixelsOfTheDefinition) {
     // Ends on the screen, just off it, and on both sides of every bound at
     // which the arithmetic of clipping changes.
-    const Coord reach[] = {0, 1, 700, 5000, (Coord{1} << 28) - 1, Coord{1} << 28, (Coord{1} << 28) + 1,
-                           Coord{1} << 40, Coord{1} << 59};
+    const Coord reach[] = {
+        0, 1, 700, 5000, (Coord{1} << 28) - 1, Coord{1} << 28, (Coord{1} << 28) + 1, Coord{1} << 40, Coord{1} << 59};
     std::mt19937 gen(17);
     std::uniform_int_distribution<Coord> nearby(-40, 680);
     std::uniform_int_distribution<int> pick(0, std::size(reach) - 1);
@@ -108,13 +109,12 @@ TEST(Raster, FarEndsDrawWhatCrossesTheScreen) {
         int x, y;  // one pixel that must be lit
     };
     const Case cases[] = {
-        {-far, 100, far, 100, 640, 320, 100},   // a whole row
-        {300, far, 300, -far, 480, 300, 0},     // a whole column
-        {-far, -far, far, far, 480, 479, 479},  // the diagonal
-        {kMin, kMin, kMax, kMax, 480, 0, 0},    // as far as 64 bits go: no overflow
-        {far, far, far + 5, -far, 0, 0, 0},     // wholly off the screen
-        {-far, 5, -far + 1000, 5, 0, 0, 0},
-        {-1, -1, -1, -1, 0, 0, 0},              // one pixel, off the screen
+        {-far, 100, far, 100, 640, 320, 100},                              // a whole row
+        {300, far, 300, -far, 480, 300, 0},                                // a whole column
+        {-far, -far, far, far, 480, 479, 479},                             // the diagonal
+        {kMin, kMin, kMax, kMax, 480, 0, 0},                               // as far as 64 bits go: no overflow
+        {far, far, far + 5, -far, 0, 0, 0},                                // wholly off the screen
+        {-far, 5, -far + 1000, 5, 0, 0, 0},    {-1, -1, -1, -1, 0, 0, 0},  // one pixel, off the screen
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> pixels(640 * 480, 0);
@@ -162,8 +162,14 @@ TEST(Canvas, PixelsAndColoursAreColourNumbersOnTheCanvas) {
         Coord x, y;
         int color;
     };
-    const Case pixels[] = {{0, 0, 9}, {63, 47, 0x2A}, {-1, 5, 4}, {64, 5, 4}, {5, -1, 4}, {5, 48, 4},
-                           {std::numeric_limits<Coord>::min(), 0, 4}, {0, std::numeric_limits<Coord>::max(), 4}};
+    const Case pixels[] = {{0, 0, 9},
+                           {63, 47, 0x2A},
+                           {-1, 5, 4},
+                           {64, 5, 4},
+                           {5, -1, 4},
+                           {5, 48, 4},
+                           {std::numeric_limits<Coord>::min(), 0, 4},
+                           {0, std::numeric_limits<Coord>::max(), 4}};
     for (const Case& p : pixels) canvas.putpixel(p.x, p.y, p.color);
     EXPECT_EQ(canvas.at(0, 0), 9);
     EXPECT_EQ(canvas.at(63, 47), 10);

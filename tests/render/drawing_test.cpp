@@ -1,5 +1,7 @@
 // Drawing along L and erasing along oldL: which lines go to the surface, in
 // which colour.
+#include "render/drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "geometry/translations.h"
-#include "render/drawing.h"
 #include "render/projection.h"
 #include "scene/random.h"
 #include "scene/state.h"

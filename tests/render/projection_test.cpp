@@ -1,11 +1,11 @@
 // Perspective projection: the worked examples, the view it projects by,
 // truncation, points behind and in the viewer's plane, and the two-step line
 // history.
+#include "render/projection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "render/projection.h"
 
 namespace demo3d {
 namespace {
@@ -51,10 +51,9 @@ TEST(ProjectionView, EachPartOfTheViewCounts) {
         Coord x, y;
     };
     const Case cases[] = {
-        {{{0, 0, 601}, 400, 320, 239}, 360, 219},
-        {{{0, 0, 601}, 400, 100, 50}, 140, 30},     // another centre
-        {{{0, 0, 601}, 800, 320, 239}, 400, 199},   // twice the scale
-        {{{0, 0, 1601}, 400, 320, 239}, 340, 229},  // twice the depth
+        {{{0, 0, 601}, 400, 320, 239}, 360, 219},    {{{0, 0, 601}, 400, 100, 50}, 140, 30},  // another centre
+        {{{0, 0, 601}, 800, 320, 239}, 400, 199},                                             // twice the scale
+        {{{0, 0, 1601}, 400, 320, 239}, 340, 229},                                            // twice the depth
         {{{70, -30, 601}, 400, 320, 239}, 360, 219},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The generator: known draws for a seed, its state, and random(n) staying in
 // range.
-#include <gtest/gtest.h>
-
 #include "scene/random.h"
+
+#include <gtest/gtest.h>
 
 namespace demo3d {
 namespace {

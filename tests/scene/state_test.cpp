@@ -1,8 +1,9 @@
 // The scene state: its start values on both screens, the view the projection
 // is given, and a reset that makes everything zero again.
+#include "scene/state.h"
+
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
 #include "tests/support/surface.h"
 
 namespace demo3d {

@@ -1,12 +1,13 @@
 // The star field: starting a star, its growing steps, truncation toward zero,
 // positions far off the screen, and the start afresh after 500 moves.
+#include "stars/starfield.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "scene/random.h"
 #include "scene/state.h"
-#include "stars/starfield.h"
 #include "tests/support/randomstate.h"
 #include "tests/support/surface.h"
 

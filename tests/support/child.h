@@ -35,7 +35,7 @@ struct ChildSetup {
     // Signals it starts with ignored (as under nohup); every other signal
     // starts at its default and unblocked, whatever the test runner had.
     std::vector<int> ignore;
-    uid_t user = 0;                   // run as this user when the test is root; 0 as we are
+    uid_t user = 0;  // run as this user when the test is root; 0 as we are
 };
 
 class Child {

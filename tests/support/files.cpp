@@ -34,7 +34,7 @@ long long largestOpenFile(pid_t pid, const std::string& under) {
         std::error_code linkError;
         const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
         if (linkError || target.rfind(prefix, 0) != 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > largest) largest = st.st_size;
     }
     return largest;

@@ -1,11 +1,11 @@
 // Files and tools as a test finds them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
-
-#include <sys/types.h>
 
 namespace demo3d::testing {
 

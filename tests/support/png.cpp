@@ -32,7 +32,8 @@ bool decode(std::FILE* f, Png& out) {
             out.palette.push_back(std::uint32_t{palette[i].red} << 16 | std::uint32_t{palette[i].green} << 8 |
                                   palette[i].blue);
         out.indices.resize(static_cast<std::size_t>(out.width) * out.height);
-        for (int y = 0; y < out.height; ++y) png_read_row(png, &out.indices[static_cast<std::size_t>(y) * out.width], nullptr);
+        for (int y = 0; y < out.height; ++y)
+            png_read_row(png, &out.indices[static_cast<std::size_t>(y) * out.width], nullptr);
         png_read_end(png, nullptr);
     }
     png_destroy_read_struct(&png, &info, nullptr);

@@ -95,18 +95,31 @@ void ScreenModel::put(char32_t c) {
     }
     pendingWrap_ = false;
     cells()[static_cast<std::size_t>(y_) * cols_ + x_] = c;
-    if (x_ < cols_ - 1) ++x_;
-    else pendingWrap_ = true;
+    if (x_ < cols_ - 1)
+        ++x_;
+    else
+        pendingWrap_ = true;
 }
 
 void ScreenModel::control(unsigned char b) {
     switch (b) {
-        case '\r': x_ = 0; break;
-        case '\n': y_ = std::min(y_ + 1, rows_ - 1); break;
-        case '\b': x_ = std::max(x_ - 1, 0); break;
-        case 0x0E: shifted_ = true; break;
-        case 0x0F: shifted_ = false; break;
-        default: break;
+        case '\r':
+            x_ = 0;
+            break;
+        case '\n':
+            y_ = std::min(y_ + 1, rows_ - 1);
+            break;
+        case '\b':
+            x_ = std::max(x_ - 1, 0);
+            break;
+        case 0x0E:
+            shifted_ = true;
+            break;
+        case 0x0F:
+            shifted_ = false;
+            break;
+        default:
+            break;
     }
     pendingWrap_ = false;
 }
@@ -114,13 +127,34 @@ void ScreenModel::control(unsigned char b) {
 void ScreenModel::escape(unsigned char b) {
     state_ = State::ground;
     switch (b) {
-        case '[': state_ = State::csi; params_.clear(); return;
-        case '(': case ')': state_ = State::designate; designating_ = static_cast<char>(b); return;
-        case '_': case 'P': case ']': case '^': case 'X': state_ = State::string; return;
-        case 'D': y_ = std::min(y_ + 1, rows_ - 1); break;
-        case 'M': y_ = std::max(y_ - 1, 0); break;
-        case 'E': x_ = 0; y_ = std::min(y_ + 1, rows_ - 1); break;
-        default: break;
+        case '[':
+            state_ = State::csi;
+            params_.clear();
+            return;
+        case '(':
+        case ')':
+            state_ = State::designate;
+            designating_ = static_cast<char>(b);
+            return;
+        case '_':
+        case 'P':
+        case ']':
+        case '^':
+        case 'X':
+            state_ = State::string;
+            return;
+        case 'D':
+            y_ = std::min(y_ + 1, rows_ - 1);
+            break;
+        case 'M':
+            y_ = std::max(y_ - 1, 0);
+            break;
+        case 'E':
+            x_ = 0;
+            y_ = std::min(y_ + 1, rows_ - 1);
+            break;
+        default:
+            break;
     }
     pendingWrap_ = false;
 }
@@ -152,16 +186,29 @@ void ScreenModel::csi(unsigned char final, std::string& replies) {
     pendingWrap_ = false;
     const int n = std::max(param(0, 1), 1);
     switch (final) {
-        case 'H': case 'f':
+        case 'H':
+        case 'f':
             y_ = std::clamp(param(0, 1), 1, rows_) - 1;
             x_ = std::clamp(param(1, 1), 1, cols_) - 1;
             break;
-        case 'A': y_ = std::max(y_ - n, 0); break;
-        case 'B': y_ = std::min(y_ + n, rows_ - 1); break;
-        case 'C': x_ = std::min(x_ + n, cols_ - 1); break;
-        case 'D': x_ = std::max(x_ - n, 0); break;
-        case 'G': x_ = std::clamp(n, 1, cols_) - 1; break;
-        case 'd': y_ = std::clamp(n, 1, rows_) - 1; break;
+        case 'A':
+            y_ = std::max(y_ - n, 0);
+            break;
+        case 'B':
+            y_ = std::min(y_ + n, rows_ - 1);
+            break;
+        case 'C':
+            x_ = std::min(x_ + n, cols_ - 1);
+            break;
+        case 'D':
+            x_ = std::max(x_ - n, 0);
+            break;
+        case 'G':
+            x_ = std::clamp(n, 1, cols_) - 1;
+            break;
+        case 'd':
+            y_ = std::clamp(n, 1, rows_) - 1;
+            break;
         case 'J':
             if (param(0, 0) == 2 || param(0, 0) == 3) std::fill(cells().begin(), cells().end(), U' ');
             break;
@@ -218,13 +265,18 @@ void ScreenModel::feed(std::string_view bytes, std::string& replies) {
                 state_ = State::ground;
                 break;
             case State::csi:
-                if (b >= 0x40 && b <= 0x7E) csi(b, replies);
-                else if (b >= 0x20 && b <= 0x3F) params_ += static_cast<char>(b);
-                else state_ = b == 0x1b ? State::escape : State::ground;
+                if (b >= 0x40 && b <= 0x7E)
+                    csi(b, replies);
+                else if (b >= 0x20 && b <= 0x3F)
+                    params_ += static_cast<char>(b);
+                else
+                    state_ = b == 0x1b ? State::escape : State::ground;
                 break;
             case State::string:
-                if (b == 0x1b) state_ = State::stringEscape;
-                else if (b == 0x07) state_ = State::ground;
+                if (b == 0x1b)
+                    state_ = State::stringEscape;
+                else if (b == 0x07)
+                    state_ = State::ground;
                 break;
             case State::stringEscape:
                 state_ = b == '\\' ? State::ground : State::string;

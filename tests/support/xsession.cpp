@@ -42,8 +42,8 @@ Xvfb::Xvfb() {
         dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
         // 24 bits so the 16 colours come back exactly; no TCP, no reset between clients.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

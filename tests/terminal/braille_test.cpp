@@ -1,5 +1,7 @@
 // The braille painter's output decoded back into dots and compared with the
 // screen: nothing lit is lost, nothing unlit appears, lines stay thin and whole.
+#include "display/backends/terminal/braille.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/framebuffer.h"
-#include "display/backends/terminal/braille.h"
 #include "display/backends/terminal/painter.h"
+#include "display/framebuffer.h"
 #include "tests/terminal/miniterm.h"
 
 namespace demo3d::display::term {
@@ -19,8 +20,8 @@ namespace {
 struct Dotted {
     Layout layout;
     int dotsW = 0, dotsH = 0;
-    std::vector<bool> lit;    // dotsW x dotsH
-    std::vector<int> color;   // per picture cell, -1 where no dot is lit
+    std::vector<bool> lit;   // dotsW x dotsH
+    std::vector<int> color;  // per picture cell, -1 where no dot is lit
     bool at(int x, int y) const { return lit[static_cast<std::size_t>(y) * dotsW + x]; }
 };
 
@@ -108,7 +109,8 @@ Framebuffer scene(int h) {
                  static_cast<std::uint8_t>(1 + next() % 15));
     }
     for (int i = 0; i < 200; ++i)
-        fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % h), static_cast<std::uint8_t>(1 + next() % 15));
+        fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % h),
+               static_cast<std::uint8_t>(1 + next() % 15));
     return fb;
 }
 
@@ -178,7 +180,7 @@ TEST(Braille, OnePixelLinesStayThinAndConnected) {
     struct Line {
         Coord x1, y1, x2, y2;
     };
-    const Line lines[] = {{0, 0, 639, 479},   {0, 479, 639, 0},  {20, 100, 600, 130}, {300, 10, 330, 470},
+    const Line lines[] = {{0, 0, 639, 479},     {0, 479, 639, 0},   {20, 100, 600, 130}, {300, 10, 330, 470},
                           {100, 200, 500, 201}, {5, 300, 634, 300}, {320, 0, 320, 479}};
     for (const Size& size : kSizes) {
         if (size.cols > 300) continue;  // finer than the pixels: a pixel spans two dots

@@ -35,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Fit,
                              // wide terminal: full height, letterboxed left and right
                              FitCase{160, 50, 2.0, {0, 0, 13, 0, 133, 50}},
                              // narrow terminal: full width, bars above and below
-                             FitCase{40, 50, 2.0, {0, 0, 0, 17, 40, 15}},
-                             FitCase{40, 12, 2.0, {0, 0, 4, 0, 32, 12}},
+                             FitCase{40, 50, 2.0, {0, 0, 0, 17, 40, 15}}, FitCase{40, 12, 2.0, {0, 0, 4, 0, 32, 12}},
                              // square cells from the terminal's pixel size
                              FitCase{200, 60, 1.0, {0, 0, 60, 0, 80, 60}}),
                          [](const auto& info) {

@@ -218,7 +218,8 @@ TEST(Pieces, AScreenThatNeverStopsChangingIsReachedEverywhere) {
         EXPECT_FALSE(encoder.encode(grid, out, whole.size() / 5));
         term.run(out);
     }
-    for (int i = 0; i < 80 * 24; ++i) EXPECT_NE(term.ch[i], U'.') << "cell " << i % 80 << "," << i / 80 << " never sent";
+    for (int i = 0; i < 80 * 24; ++i)
+        EXPECT_NE(term.ch[i], U'.') << "cell " << i % 80 << "," << i / 80 << " never sent";
 }
 
 TEST(Pieces, ASteadyScreenInPiecesCostsAboutWhatItCostsWhole) {
@@ -279,7 +280,8 @@ TEST(ColorDepth, TheConsoleShowsEachColourWhateverCameBefore) {
     for (const std::vector<int>& order : orders) {
         Framebuffer fb(600, 8);
         for (Coord y = 0; y < 8; ++y)
-            for (Coord x = 0; x < 600; ++x) fb.set(x, y, static_cast<std::uint8_t>(order[static_cast<std::size_t>(x / 40)]));
+            for (Coord x = 0; x < 600; ++x)
+                fb.set(x, y, static_cast<std::uint8_t>(order[static_cast<std::size_t>(x / 40)]));
         CellGrid grid;
         grid.build(fb, layout, Dots::braille, Glyphs::console);
         std::string out;

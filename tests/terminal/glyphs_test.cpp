@@ -31,15 +31,27 @@ TEST(AsciiArt, LooksLikeTheDots) {
         const char* dots;
         char ch;
     } cases[] = {
-        {"........", ' '},  {"########", '#'},
+        {"........", ' '},
+        {"########", '#'},
         // Lines across at each height, down either side, and both diagonals.
-        {"##......", '-'},  {"..##....", '-'},  {"....##..", '-'},  {"......##", '_'},
-        {"#.#.#.#.", '|'},  {".#.#.#.#", '|'},  {".#.##.#.", '/'},  {"#.#..#.#", '\\'},
-        {"...##...", '/'},  {"..#..#..", '\\'},
+        {"##......", '-'},
+        {"..##....", '-'},
+        {"....##..", '-'},
+        {"......##", '_'},
+        {"#.#.#.#.", '|'},
+        {".#.#.#.#", '|'},
+        {".#.##.#.", '/'},
+        {"#.#..#.#", '\\'},
+        {"...##...", '/'},
+        {"..#..#..", '\\'},
         // Stars.
-        {"....#...", '.'},  {".......#", '.'},  {"#.......", '\''},
+        {"....#...", '.'},
+        {".......#", '.'},
+        {"#.......", '\''},
         // Between two: the nearest, the earlier of equals.
-        {"#.#.#.##", '|'},  {"..###...", '-'},  {"####.###", '#'},
+        {"#.#.#.##", '|'},
+        {"..###...", '-'},
+        {"####.###", '#'},
     };
     for (const auto& c : cases) EXPECT_EQ(asciiArt(dots(c.dots)), c.ch) << c.dots;
     for (unsigned bits = 0; bits < 256; ++bits) {
@@ -60,15 +72,20 @@ std::set<char32_t> fontGlyphs(const std::string& path) {
         gzclose(f);
     }
     std::set<char32_t> glyphs;
-    auto u32 = [&](std::size_t at) { return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<unsigned>(d[at + 3]) << 24; };
+    auto u32 = [&](std::size_t at) {
+        return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<unsigned>(d[at + 3]) << 24;
+    };
     if (d.size() > 4 && d[0] == 0x36 && d[1] == 0x04 && (d[2] & 6)) {
         std::size_t at = 4 + static_cast<std::size_t>(d[2] & 1 ? 512 : 256) * d[3];
         bool sequence = false;
         for (; at + 1 < d.size(); at += 2) {
             const unsigned u = d[at] | d[at + 1] << 8;
-            if (u == 0xFFFF) sequence = false;
-            else if (u == 0xFFFE) sequence = true;
-            else if (!sequence) glyphs.insert(u);
+            if (u == 0xFFFF)
+                sequence = false;
+            else if (u == 0xFFFE)
+                sequence = true;
+            else if (!sequence)
+                glyphs.insert(u);
         }
     } else if (d.size() > 32 && d[0] == 0x72 && d[1] == 0xb5 && d[2] == 0x4a && d[3] == 0x86 && (u32(12) & 1)) {
         std::size_t at = u32(8) + static_cast<std::size_t>(u32(16)) * u32(20);
@@ -107,7 +124,8 @@ Framebuffer busyFrame(unsigned seed) {
                  static_cast<std::uint8_t>(1 + next() % 15));
     }
     for (int i = 0; i < 300; ++i)
-        fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % 480), static_cast<std::uint8_t>(1 + next() % 15));
+        fb.set(static_cast<Coord>(next() % 640), static_cast<Coord>(next() % 480),
+               static_cast<std::uint8_t>(1 + next() % 15));
     return fb;
 }
 
@@ -118,7 +136,8 @@ std::vector<std::filesystem::path> consoleFonts() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/usr/share/consolefonts", ec)) {
         const std::string name = e.path().filename().string();
-        if ((name.starts_with("Lat") || name.starts_with("Uni")) && name.ends_with(".psf.gz")) fonts.push_back(e.path());
+        if ((name.starts_with("Lat") || name.starts_with("Uni")) && name.ends_with(".psf.gz"))
+            fonts.push_back(e.path());
     }
     return fonts;
 }

@@ -32,8 +32,7 @@ TEST_P(Decode, EachKeyIsOneCode) { EXPECT_EQ(decode(GetParam().chunks), GetParam
 INSTANTIATE_TEST_SUITE_P(
     Keys, Decode,
     ::testing::Values(
-        DecodeCase{"plain", {"ab "}, {'a', 'b', ' '}},
-        DecodeCase{"controls", {"\r\x7f\x1c"}, {'\r', 0x7f, 0x1c}},
+        DecodeCase{"plain", {"ab "}, {'a', 'b', ' '}}, DecodeCase{"controls", {"\r\x7f\x1c"}, {'\r', 0x7f, 0x1c}},
         DecodeCase{"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
         DecodeCase{"arrowSplitEverywhere", {"\x1b", "[", "A", "x"}, {kUp, 'x'}},
         DecodeCase{"applicationCursor", {"\x1bOA\x1bOH"}, {kUp, kHome}},
@@ -44,13 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"unknownSequence", {"\x1b[99z."}, {kUnknownSequence, '.'}},
         DecodeCase{"utf8TwoThreeFour", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, {0xE9, 0x20AC, 0x1F600}},
         DecodeCase{"utf8Split", {"\xe2", "\x82", "\xac"}, {0x20AC}},
-        DecodeCase{"utf8Broken", {"\xe2\x82x"}, {0xFFFD, 'x'}},
-        DecodeCase{"utf8Overlong", {"\xe0\x80\xaf"}, {0xFFFD}},
-        DecodeCase{"strayContinuation", {"\x80q"}, {0xFFFD, 'q'}},
-        DecodeCase{"loneEscape", {"\x1b"}, {0x1b}},
+        DecodeCase{"utf8Broken", {"\xe2\x82x"}, {0xFFFD, 'x'}}, DecodeCase{"utf8Overlong", {"\xe0\x80\xaf"}, {0xFFFD}},
+        DecodeCase{"strayContinuation", {"\x80q"}, {0xFFFD, 'q'}}, DecodeCase{"loneEscape", {"\x1b"}, {0x1b}},
         DecodeCase{"twoEscapes", {"\x1b\x1b"}, {0x1b, 0x1b}},
-        DecodeCase{"escapeThenArrow", {"\x1b\x1b[A"}, {0x1b, kUp}},
-        DecodeCase{"altLetter", {"\x1bx"}, {kAlt | 'x'}},
+        DecodeCase{"escapeThenArrow", {"\x1b\x1b[A"}, {0x1b, kUp}}, DecodeCase{"altLetter", {"\x1bx"}, {kAlt | 'x'}},
         DecodeCase{"cutSequenceAtTimeout", {"\x1b[1;"}, {kUnknownSequence}},
         DecodeCase{"altUnderscore", {"\x1b_x\x1b_"}, {kAlt | '_', 'x', kAlt | '_'}},
         // Replies to the start-up probe that come after it gave up waiting.

@@ -60,7 +60,9 @@ public:
         }
         return !text.empty() && out_.find(text) != std::string::npos;
     }
-    void write(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
 
     // Still running, or the status it ended with.
     std::optional<int> status() {

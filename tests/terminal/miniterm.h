@@ -35,8 +35,10 @@ struct MiniTerm {
                 std::size_t j = i + 2;
                 std::vector<int> p{0};
                 while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
-                    if (s[j] == ';') p.push_back(0);
-                    else p.back() = p.back() * 10 + (s[j] - '0');
+                    if (s[j] == ';')
+                        p.push_back(0);
+                    else
+                        p.back() = p.back() * 10 + (s[j] - '0');
                     ++j;
                 }
                 const char f = s[j];
@@ -57,23 +59,34 @@ struct MiniTerm {
                     y = std::min(std::max(p[0], 1), rows) - 1;
                 } else if (f == 'm' && console) {
                     for (const int code : p) {
-                        if (code == 0) curFg = curBg = -1, bold = false;
-                        else if (code == 1) bold = true;
-                        else if (code == 22) bold = false;
-                        else if (code >= 30 && code <= 37) curFg = code;
-                        else if (code >= 40 && code <= 47) curBg = code;
-                        else ADD_FAILURE() << "no such colour code on the console: " << code;
+                        if (code == 0)
+                            curFg = curBg = -1, bold = false;
+                        else if (code == 1)
+                            bold = true;
+                        else if (code == 22)
+                            bold = false;
+                        else if (code >= 30 && code <= 37)
+                            curFg = code;
+                        else if (code >= 40 && code <= 47)
+                            curBg = code;
+                        else
+                            ADD_FAILURE() << "no such colour code on the console: " << code;
                     }
                 } else if (f == 'm') {
                     for (std::size_t k = 0; k < p.size(); ++k) {
-                        if (p[k] == 0) curFg = curBg = -1;
+                        if (p[k] == 0)
+                            curFg = curBg = -1;
                         else if (p[k] == 38 || p[k] == 48) {
                             (p[k] == 38 ? curFg : curBg) = p[k + 2];
                             k += 2;
-                        } else if (p[k] >= 30 && p[k] <= 37) curFg = p[k];
-                        else if (p[k] >= 90 && p[k] <= 97) curFg = p[k];
-                        else if (p[k] >= 40 && p[k] <= 47) curBg = p[k];
-                        else if (p[k] >= 100 && p[k] <= 107) curBg = p[k];
+                        } else if (p[k] >= 30 && p[k] <= 37)
+                            curFg = p[k];
+                        else if (p[k] >= 90 && p[k] <= 97)
+                            curFg = p[k];
+                        else if (p[k] >= 40 && p[k] <= 47)
+                            curBg = p[k];
+                        else if (p[k] >= 100 && p[k] <= 107)
+                            curBg = p[k];
                     }
                 } else {
                     ADD_FAILURE() << "unexpected sequence " << f;

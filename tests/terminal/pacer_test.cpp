@@ -52,7 +52,8 @@ struct Line {
         const std::size_t budget = pacer.budget(t);
         // Unlimited: what the program makes in a millisecond, as far as the
         // system's queue for the terminal takes it.
-        const std::size_t room = budget == Pacer::kUnlimited ? std::min<std::size_t>(4096, 20480 - (sent - taken)) : budget;
+        const std::size_t room =
+            budget == Pacer::kUnlimited ? std::min<std::size_t>(4096, 20480 - (sent - taken)) : budget;
         if (room > 0) {
             const std::size_t bytes = room;
             pacer.sent(bytes, t, t);
@@ -88,12 +89,11 @@ TEST_P(Lines, NeverFarBehindAndKeptBusy) {
     EXPECT_GE(static_cast<double>(line.taken), 0.8 * c.rate * 20) << "the line idled";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Lines,
-    ::testing::Values(LineCase{"Baud9600", 960, 0ms}, LineCase{"Baud2400Modem", 240, 30ms},
-                      LineCase{"Baud9600Far", 960, 100ms}, LineCase{"FarSsh", 200e3, 60ms},
-                      LineCase{"LocalEmulator", 50e6, 200us}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, Lines,
+                         ::testing::Values(LineCase{"Baud9600", 960, 0ms}, LineCase{"Baud2400Modem", 240, 30ms},
+                                           LineCase{"Baud9600Far", 960, 100ms}, LineCase{"FarSsh", 200e3, 60ms},
+                                           LineCase{"LocalEmulator", 50e6, 200us}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pacer, ATerminalThatNeverAnswersIsSentToAfterAWhile) {
     Line line{1e6, 0ms, false};

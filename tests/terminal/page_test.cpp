@@ -64,9 +64,12 @@ protected:
 // where only the DEC set has lines, ASCII where there are none.
 std::vector<char32_t> frameLines(Glyphs glyphs) {
     switch (glyphs) {
-        case Glyphs::lines: return {U'\u2500', U'\u2502', U'\u250C', U'\u2510', U'\u2518', U'\u2514'};
-        case Glyphs::ascii: return {U'=', U'|', U'+', U'+', U'+', U'+'};
-        default: return {U'\u2550', U'\u2551', U'\u2554', U'\u2557', U'\u255D', U'\u255A'};
+        case Glyphs::lines:
+            return {U'\u2500', U'\u2502', U'\u250C', U'\u2510', U'\u2518', U'\u2514'};
+        case Glyphs::ascii:
+            return {U'=', U'|', U'+', U'+', U'+', U'+'};
+        default:
+            return {U'\u2550', U'\u2551', U'\u2554', U'\u2557', U'\u255D', U'\u255A'};
     }
 }
 
@@ -156,16 +159,17 @@ TEST_P(Pages, ClosingPageBlocksEvenlySpaced) {
     EXPECT_NEAR(cells, 101.0 * l.width / 640, 1.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Pages,
-                         ::testing::Values(PageCase{160, 50, false, Dots::quadrants}, PageCase{160, 50, false, Dots::braille},
-                                           PageCase{120, 40, false, Dots::braille}, PageCase{80, 24, false, Dots::quadrants},
-                                           PageCase{80, 24, false, Dots::braille}, PageCase{160, 50, true, Dots::braille},
-                                           PageCase{80, 24, true, Dots::quadrants},
-                                           // Terminals without braille, quadrants or UTF-8.
-                                           PageCase{160, 50, false, Dots::braille, Glyphs::console},
-                                           PageCase{80, 24, true, Dots::quadrants, Glyphs::lines},
-                                           PageCase{80, 24, false, Dots::braille, Glyphs::ascii}),
-                         [](const auto& info) { return name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Pages,
+    ::testing::Values(PageCase{160, 50, false, Dots::quadrants}, PageCase{160, 50, false, Dots::braille},
+                      PageCase{120, 40, false, Dots::braille}, PageCase{80, 24, false, Dots::quadrants},
+                      PageCase{80, 24, false, Dots::braille}, PageCase{160, 50, true, Dots::braille},
+                      PageCase{80, 24, true, Dots::quadrants},
+                      // Terminals without braille, quadrants or UTF-8.
+                      PageCase{160, 50, false, Dots::braille, Glyphs::console},
+                      PageCase{80, 24, true, Dots::quadrants, Glyphs::lines},
+                      PageCase{80, 24, false, Dots::braille, Glyphs::ascii}),
+    [](const auto& info) { return name(info.param); });
 
 TEST(Pages, NoFrameWithoutTheWholeFrame) {
     // A picture with texts whose edge is almost a frame: drawn as it is.

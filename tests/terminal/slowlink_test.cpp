@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gifread.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/gifread.h"
 #include "tests/support/png.h"
 #include "tests/support/slowterminal.h"
 #include "tests/support/tempdir.h"
@@ -34,8 +34,9 @@ const std::string& ownTerminfo() {
     static demo3d::testing::TempDir dir("terminfo");
     static const std::string path = [&]() -> std::string {
         if (!demo3d::testing::installed("tic")) return "";
-        std::ofstream(dir.file("own.src")) << "nocup|a terminal that cannot move its cursor,\n\tam, cols#80, bel=^G, cr=\\r,\n"
-                                           << "nolines|xterm without line drawing,\n\tacsc@, use=xterm-256color,\n";
+        std::ofstream(dir.file("own.src"))
+            << "nocup|a terminal that cannot move its cursor,\n\tam, cols#80, bel=^G, cr=\\r,\n"
+            << "nolines|xterm without line drawing,\n\tacsc@, use=xterm-256color,\n";
         demo3d::testing::Child tic({"tic", "-x", "-o", dir.path(), dir.file("own.src")});
         return tic.waitExit(20s) == 0 ? dir.path() : "";
     }();
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     Terms, Refused,
     ::testing::Values(RefusedCase{"Dumb", {"TERM=dumb"}, "TERM=dumb: the terminal cannot move its cursor"},
                       RefusedCase{"Unset", {"TERM"}, "TERM is not set"},
-                      RefusedCase{"NoCursorAddressing", {"TERM=nocup", "TERMINFO="},
+                      RefusedCase{"NoCursorAddressing",
+                                  {"TERM=nocup", "TERMINFO="},
                                   "TERM=nocup: the terminal cannot move its cursor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -214,13 +216,13 @@ TEST_P(Charsets, AWholeRunInWhatTheTerminalShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Charsets,
-    ::testing::Values(CharsetCase{"Utf8", {}, true, false, true, false, U'\u2554'},
-                      CharsetCase{"CLocale", {"LANG=C"}, false, true, false, false, U'\u250C'},
-                      CharsetCase{"CLocaleWithoutLineDrawing", {"LANG=C", "TERM=nolines", "TERMINFO="}, false, false,
-                                  false, false, U'+'},
-                      CharsetCase{"LinuxConsole", {"TERM=linux"}, true, false, false, true, U'\u2554'},
-                      CharsetCase{"LinuxConsoleInTheCLocale", {"TERM=linux", "LANG=C"}, false, true, false, true,
-                                  U'\u250C'}),
+    ::testing::Values(
+        CharsetCase{"Utf8", {}, true, false, true, false, U'\u2554'},
+        CharsetCase{"CLocale", {"LANG=C"}, false, true, false, false, U'\u250C'},
+        CharsetCase{
+            "CLocaleWithoutLineDrawing", {"LANG=C", "TERM=nolines", "TERMINFO="}, false, false, false, false, U'+'},
+        CharsetCase{"LinuxConsole", {"TERM=linux"}, true, false, false, true, U'\u2554'},
+        CharsetCase{"LinuxConsoleInTheCLocale", {"TERM=linux", "LANG=C"}, false, true, false, true, U'\u250C'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,12 +22,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -42,9 +46,13 @@ struct EntryCase {
 
 TEST(TermInfo, EntriesOfTheDatabase) {
     const EntryCase cases[] = {
-        {"xterm-256color", true, true, true}, {"linux", true, true, true}, {"screen", true, true, true},
-        {"dumb", true, false, false},         {"no-such-terminal", false, false, false},
-        {"", false, false, false},            {nullptr, false, false, false},
+        {"xterm-256color", true, true, true},
+        {"linux", true, true, true},
+        {"screen", true, true, true},
+        {"dumb", true, false, false},
+        {"no-such-terminal", false, false, false},
+        {"", false, false, false},
+        {nullptr, false, false, false},
     };
     for (const EntryCase& c : cases) {
         const TermInfo info = lookUpTerm(c.term);
@@ -58,8 +66,9 @@ TEST(TermInfo, EntriesOfTheDatabase) {
 TEST(TermInfo, EntriesOfOurOwn) {
     if (!testing::installed("tic")) GTEST_SKIP() << "tic is not installed";
     testing::TempDir dir("terminfo");
-    std::ofstream(dir.file("test.src")) << "nocup|a terminal that cannot move its cursor,\n\tam, cols#80, bel=^G, cr=\\r,\n"
-                                        << "nolines|xterm without line drawing,\n\tacsc@, use=xterm-256color,\n";
+    std::ofstream(dir.file("test.src"))
+        << "nocup|a terminal that cannot move its cursor,\n\tam, cols#80, bel=^G, cr=\\r,\n"
+        << "nolines|xterm without line drawing,\n\tacsc@, use=xterm-256color,\n";
     testing::Child tic({"tic", "-x", "-o", dir.path(), dir.file("test.src")});
     ASSERT_EQ(tic.waitExit(std::chrono::seconds(20)), 0) << tic.err();
     ScopedEnv terminfo("TERMINFO", dir.path().c_str());
@@ -93,8 +102,10 @@ TEST(TermInfo, WhatCannotDraw) {
     };
     for (const auto& c : cases) {
         const std::string why = cannotDraw(c.term, c.info);
-        if (*c.why == '\0') EXPECT_EQ(why, "") << (c.term ? c.term : "(unset)");
-        else EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (*c.why == '\0')
+            EXPECT_EQ(why, "") << (c.term ? c.term : "(unset)");
+        else
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
 }
 
@@ -126,8 +137,12 @@ TEST(Locale, CharacterSetOfTheEnvironmentsLocale) {
         const char* lang;
         bool utf8;
     } cases[] = {
-        {"C", nullptr, false},         {"POSIX", nullptr, false},  {"C.UTF-8", nullptr, true},
-        {nullptr, "C.UTF-8", true},    {nullptr, "C", false},      {"C", "C.UTF-8", false},
+        {"C", nullptr, false},
+        {"POSIX", nullptr, false},
+        {"C.UTF-8", nullptr, true},
+        {nullptr, "C.UTF-8", true},
+        {nullptr, "C", false},
+        {"C", "C.UTF-8", false},
         {nullptr, "xx_NOWHERE.UTF-8", false},  // no such locale: the C one
     };
     const std::string before = std::setlocale(LC_CTYPE, nullptr);

@@ -66,8 +66,8 @@ public:
             << "trap : INT\n"
             << "cd " << quote(dir_.string()) << "\n"
             << "stty -g > " << quote((dir_ / "before").string()) << "\n"
-            << "sh -c 'echo $$ > \"$1\"; exec env " << env << " \"$2\" --backend terminal --seed 4660 " << args << "' _ "
-            << quote((dir_ / "pid").string()) << " " << quote(demo3d::testing::programPath()) << "\n"
+            << "sh -c 'echo $$ > \"$1\"; exec env " << env << " \"$2\" --backend terminal --seed 4660 " << args
+            << "' _ " << quote((dir_ / "pid").string()) << " " << quote(demo3d::testing::programPath()) << "\n"
             << "echo $? > " << quote((dir_ / "status.tmp").string()) << "\n"
             << "stty -g > " << quote((dir_ / "after").string()) << "\n"
             << "mv " << quote((dir_ / "status.tmp").string()) << " " << quote((dir_ / "status").string()) << "\n";
@@ -101,9 +101,7 @@ public:
         m.feed(lines, ignored);
         return m;
     }
-    bool shows(const std::string& text) {
-        return screen().find(text) != std::string::npos;
-    }
+    bool shows(const std::string& text) { return screen().find(text) != std::string::npos; }
     // "alternate cursor" as tmux sees the pane: "0 1" when given back.
     std::string modes() { return shell(tmux_ + " display -p -t demo '#{alternate_on} #{cursor_flag}'"); }
 
@@ -259,10 +257,10 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<StopCase> stopCases() {
     const std::pair<const char*, int> stops[] = {
-        {"CtrlC", 0},          {"Int", SIGINT},       {"Term", SIGTERM},      {"Hup", SIGHUP},
-        {"Quit", SIGQUIT},     {"Usr1", SIGUSR1},     {"Usr2", SIGUSR2},      {"Alrm", SIGALRM},
-        {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF},     {"Io", SIGIO},          {"Pwr", SIGPWR},
-        {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU},     {"Rtmin", SIGRTMIN},    {"Rtmax", SIGRTMAX},
+        {"CtrlC", 0},          {"Int", SIGINT},   {"Term", SIGTERM},   {"Hup", SIGHUP},
+        {"Quit", SIGQUIT},     {"Usr1", SIGUSR1}, {"Usr2", SIGUSR2},   {"Alrm", SIGALRM},
+        {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF}, {"Io", SIGIO},       {"Pwr", SIGPWR},
+        {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU}, {"Rtmin", SIGRTMIN}, {"Rtmax", SIGRTMAX},
     };
     const std::pair<const char*, Phase> phases[] = {
         {"Title", Phase::title}, {"Animation", Phase::animation}, {"Closing", Phase::closing}};

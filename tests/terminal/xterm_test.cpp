@@ -50,7 +50,9 @@ bool framed(const Image& img) {
     return false;
 }
 
-long count(const Image& img, bool (*what)(std::uint32_t)) { return std::count_if(img.rgb.begin(), img.rgb.end(), what); }
+long count(const Image& img, bool (*what)(std::uint32_t)) {
+    return std::count_if(img.rgb.begin(), img.rgb.end(), what);
+}
 
 class Xterm : public ::testing::TestWithParam<const char*> {};
 
@@ -66,11 +68,10 @@ TEST_P(Xterm, PagesFramedWithLinesInTheLocalesCharacters) {
     demo3d::testing::ChildSetup setup;
     setup.env = {"DISPLAY=" + x.display(), std::string("LANG=") + GetParam(), std::string("LC_ALL=") + GetParam()};
     setup.drop = {"WAYLAND_DISPLAY", "TMUX", "COLORTERM"};
-    demo3d::testing::Child xterm({"xterm", "-title", "demo3d-in-xterm", "-geometry", "100x34", "-fa", "Monospace",
-                                  "-fs", "10", "-e", "sh", "-c",
-                                  "\"$0\" --backend terminal --seed 4660; echo $? > \"$1\"",
-                                  demo3d::testing::programPath(), status},
-                                 setup);
+    demo3d::testing::Child xterm(
+        {"xterm", "-title", "demo3d-in-xterm", "-geometry", "100x34", "-fa", "Monospace", "-fs", "10", "-e", "sh", "-c",
+         "\"$0\" --backend terminal --seed 4660; echo $? > \"$1\"", demo3d::testing::programPath(), status},
+        setup);
     const unsigned long window = client.findWindow("demo3d-in-xterm", 20s);
     if (window == 0) GTEST_SKIP() << "xterm did not come up: " << xterm.err();
     // Without a window manager xterm takes keys with the pointer over it.

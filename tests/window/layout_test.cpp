@@ -32,11 +32,9 @@ TEST(WindowLayout, LetterboxKeepsTheShapeAndCentres) {
         Size output;
         Rect want;
     } cases[] = {
-        {{640, 480}, {0, 0, 640, 480}},
-        {{1920, 1080}, {240, 0, 1440, 1080}},  // bars left and right
-        {{1280, 1024}, {0, 32, 1280, 960}},    // bars top and bottom
-        {{641, 481}, {0, 0, 641, 480}},
-        {{0, 100}, {}},
+        {{640, 480}, {0, 0, 640, 480}},     {{1920, 1080}, {240, 0, 1440, 1080}},  // bars left and right
+        {{1280, 1024}, {0, 32, 1280, 960}},                                        // bars top and bottom
+        {{641, 481}, {0, 0, 641, 480}},     {{0, 100}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(letterbox({640, 480}, c.output), c.want) << c.output.w << "x" << c.output.h;
 }

@@ -45,8 +45,8 @@ protected:
     // A capture the run never reaches is an error of its own (status 3), so the
     // closing page's is asked for only where the run gets there.
     void start(std::vector<std::string> extra = {}, bool captureFinal = true) {
-        std::vector<std::string> args{testing::programPath(), "--backend", "window", "--seed", "4660",
-                                      "--capture", "title=t.png"};
+        std::vector<std::string> args{testing::programPath(), "--backend", "window", "--seed", "4660", "--capture",
+                                      "title=t.png"};
         if (captureFinal) args.insert(args.end(), {"--capture", "final=e.png"});
         if (extra.empty()) extra = {"--scale", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -244,9 +244,9 @@ void PrintTo(const WindowEnd& c, std::ostream* os) { *os << c.name; }
 
 std::vector<WindowEnd> windowEnds() {
     const std::pair<const char*, int> signals[] = {
-        {"Int", SIGINT},     {"Term", SIGTERM},     {"Hup", SIGHUP},   {"Quit", SIGQUIT},     {"Usr1", SIGUSR1},
-        {"Usr2", SIGUSR2},   {"Alrm", SIGALRM},     {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF}, {"Io", SIGIO},
-        {"Pwr", SIGPWR},     {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU}, {"Rtmin", SIGRTMIN},   {"Rtmax", SIGRTMAX},
+        {"Int", SIGINT},   {"Term", SIGTERM},     {"Hup", SIGHUP},       {"Quit", SIGQUIT},   {"Usr1", SIGUSR1},
+        {"Usr2", SIGUSR2}, {"Alrm", SIGALRM},     {"Vtalrm", SIGVTALRM}, {"Prof", SIGPROF},   {"Io", SIGIO},
+        {"Pwr", SIGPWR},   {"Stkflt", SIGSTKFLT}, {"Xcpu", SIGXCPU},     {"Rtmin", SIGRTMIN}, {"Rtmax", SIGRTMAX},
     };
     const std::pair<const char*, Phase> phases[] = {
         {"Title", Phase::title}, {"Animation", Phase::animation}, {"Final", Phase::final}};
@@ -275,9 +275,15 @@ TEST_P(WindowEnding, EndsAtOnceWithWholeFiles) {
     }
     const auto t0 = std::chrono::steady_clock::now();
     switch (c.end) {
-        case End::close: client_->close(window_); break;
-        case End::destroy: client_->destroy(window_); break;
-        case End::signal: kill(child_->pid(), c.sig); break;
+        case End::close:
+            client_->close(window_);
+            break;
+        case End::destroy:
+            client_->destroy(window_);
+            break;
+        case End::signal:
+            kill(child_->pid(), c.sig);
+            break;
     }
     EXPECT_EQ(child_->waitExit(2s), c.end == End::signal ? 128 + c.sig : 0) << child_->err();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
@@ -327,10 +333,18 @@ TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
     testing::ChildSetup setup = onDisplay();
     const std::string hex = hexId(target);
     switch (c.how) {
-        case Handed::hex: args.insert(args.end(), {"--window-id", hex}); break;
-        case Handed::decimal: args.insert(args.end(), {"--window-id", std::to_string(target)}); break;
-        case Handed::environment: setup.env.push_back("XSCREENSAVER_WINDOW=" + hex); break;
-        case Handed::root: args.push_back("--root"); break;
+        case Handed::hex:
+            args.insert(args.end(), {"--window-id", hex});
+            break;
+        case Handed::decimal:
+            args.insert(args.end(), {"--window-id", std::to_string(target)});
+            break;
+        case Handed::environment:
+            setup.env.push_back("XSCREENSAVER_WINDOW=" + hex);
+            break;
+        case Handed::root:
+            args.push_back("--root");
+            break;
         case Handed::rootUnderDaemon:
             // The daemon's window is the root there, as for the hacks that come with it.
             args.push_back("--root");
@@ -349,9 +363,8 @@ TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
     };
     const std::vector<Size> sizes =
         root ? std::vector<Size>{{1280, 1024, {0, 32, 1280, 960}}}
-             : std::vector<Size>{{640, 480, {0, 0, 640, 480}},
-                                 {1280, 1000, {0, 20, 1280, 960}},
-                                 {1000, 480, {180, 0, 640, 480}}};
+             : std::vector<Size>{
+                   {640, 480, {0, 0, 640, 480}}, {1280, 1000, {0, 20, 1280, 960}}, {1000, 480, {180, 0, 640, 480}}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         if (!root) client_->resize(target, size.w, size.h);
@@ -428,10 +441,13 @@ TEST_F(WindowRun, ScreensaverEndsOnInputButNotOnANudge) {
             onDisplay());
         window_ = client_->findWindow("demo3d", 10s);
         ASSERT_NE(window_, 0u) << child_->err();
-        ASSERT_TRUE(testing::waitUntil([&] {
-            auto s = client_->shot(window_);
-            return s && s->w == 1280 && s->h == 1024;
-        }, 5s)) << "not fullscreen";
+        ASSERT_TRUE(testing::waitUntil(
+            [&] {
+                auto s = client_->shot(window_);
+                return s && s->w == 1280 && s->h == 1024;
+            },
+            5s))
+            << "not fullscreen";
         for (const auto& nudge : {std::vector<std::string>{"201", "200"}, {"200", "208"}, {"200", "200"}})
             ASSERT_TRUE(xdotool(x_->display(), {"mousemove", nudge[0], nudge[1]}));
         EXPECT_FALSE(child_->waitExit(500ms)) << "ended on a nudge";

@@ -28,8 +28,8 @@ enum class Glyphs {
 // Where the picture goes on a terminal of cols x rows cells.
 struct Layout {
     int cols = 0, rows = 0;
-    int left = 0, top = 0;          // first cell of the picture
-    int width = 0, height = 0;      // picture size in cells
+    int left = 0, top = 0;      // first cell of the picture
+    int width = 0, height = 0;  // picture size in cells
 };
 
 // `cellAspect` is a cell's height over its width (about 2 on most terminals).

@@ -271,7 +271,8 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
         const int c0 = l.left + static_cast<int>(std::floor(rule.x0 * static_cast<double>(l.width) / fb.width()));
         const int c1 = l.left + static_cast<int>(std::floor(rule.x1 * static_cast<double>(l.width) / fb.width()));
         for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c)
-            if (isFree(row, c, c + 1)) cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{ruleChar, rule.color, 0};
+            if (isFree(row, c, c + 1))
+                cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{ruleChar, rule.color, 0};
     }
 }
 

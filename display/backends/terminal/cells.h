@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/framebuffer.h"
 #include "display/backends/terminal/braille.h"
 #include "display/backends/terminal/cell.h"
 #include "display/backends/terminal/page.h"
+#include "display/framebuffer.h"
 
 namespace demo3d::display::term {
 
@@ -38,14 +38,15 @@ public:
 private:
     void buildQuadrants(const std::uint8_t* pixels, int w, int h);
     // The texts at their rows, then the rules between them.
-    void placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow, char32_t ruleChar);
+    void placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow,
+                    char32_t ruleChar);
 
     Layout layout_;
     std::vector<Cell> cells_;
-    std::vector<std::uint8_t> sub_;      // sub-cell colours, row by row
-    std::vector<std::uint8_t> masked_;   // the pixels with the texts' glyphs (and a page's frame, rules) taken out
-    std::vector<std::uint8_t> colOr_;    // one band of pixel rows or'ed together
-    std::vector<int> colStart_;          // first pixel column of each sub-cell column, and one past
+    std::vector<std::uint8_t> sub_;     // sub-cell colours, row by row
+    std::vector<std::uint8_t> masked_;  // the pixels with the texts' glyphs (and a page's frame, rules) taken out
+    std::vector<std::uint8_t> colOr_;   // one band of pixel rows or'ed together
+    std::vector<int> colStart_;         // first pixel column of each sub-cell column, and one past
     std::vector<int> rowStart_;
     BrailleBuilder braille_;
 };

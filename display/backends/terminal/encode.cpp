@@ -95,7 +95,7 @@ constexpr Cell kUnknownCell{static_cast<char32_t>(-1), 0, 0};
 // One way of moving the cursor: absolute (CUP), or a vertical then a
 // horizontal step from where it is.
 struct Move {
-    char vertical = 0;    // 'H' absolute, 'D' index, 'M' reverse index, 'd' VPA, 'B' CUD, 'A' CUU
+    char vertical = 0;  // 'H' absolute, 'D' index, 'M' reverse index, 'd' VPA, 'B' CUD, 'A' CUU
     int rows = 0;
     char horizontal = 0;  // 'C' CUF, '\b' backspaces, '\r' CR (then CUF), 'D' CUB, 'G' CHA
     int cols = 0;
@@ -114,18 +114,23 @@ inline Move planMove(int fromCol, int fromRow, int col, int row) {
         step.bytes = 2;
     } else if (row != fromRow) {
         const int rel = row > fromRow ? row - fromRow : fromRow - row;
-        if (csiBytes(row + 1) < csiBytes(rel)) step = Move{'d', row + 1, 0, 0, csiBytes(row + 1)};
-        else step = Move{row > fromRow ? 'B' : 'A', rel, 0, 0, csiBytes(rel)};
+        if (csiBytes(row + 1) < csiBytes(rel))
+            step = Move{'d', row + 1, 0, 0, csiBytes(row + 1)};
+        else
+            step = Move{row > fromRow ? 'B' : 'A', rel, 0, 0, csiBytes(rel)};
     }
     if (col > fromCol) {
         step.horizontal = 'C', step.cols = col - fromCol, step.bytes += csiBytes(col - fromCol);
     } else if (col < fromCol) {
-        const int back = csiBytes(fromCol - col), chaBytes = csiBytes(col + 1),
-                  home = col == 0 ? 1 : 1 + csiBytes(col);
-        if (fromCol - col < 3) step.horizontal = '\b', step.cols = fromCol - col, step.bytes += fromCol - col;
-        else if (home <= back && home <= chaBytes) step.horizontal = '\r', step.cols = col, step.bytes += home;
-        else if (back <= chaBytes) step.horizontal = 'D', step.cols = fromCol - col, step.bytes += back;
-        else step.horizontal = 'G', step.cols = col + 1, step.bytes += chaBytes;
+        const int back = csiBytes(fromCol - col), chaBytes = csiBytes(col + 1), home = col == 0 ? 1 : 1 + csiBytes(col);
+        if (fromCol - col < 3)
+            step.horizontal = '\b', step.cols = fromCol - col, step.bytes += fromCol - col;
+        else if (home <= back && home <= chaBytes)
+            step.horizontal = '\r', step.cols = col, step.bytes += home;
+        else if (back <= chaBytes)
+            step.horizontal = 'D', step.cols = fromCol - col, step.bytes += back;
+        else
+            step.horizontal = 'G', step.cols = col + 1, step.bytes += chaBytes;
     }
     return step.bytes < absolute.bytes ? step : absolute;
 }
@@ -448,18 +453,30 @@ bool CellEncoder::encode(const CellGrid& grid, std::string& out, std::size_t bud
 
 char decLineDrawing(char32_t c) {
     switch (c) {
-        case U'\u2500': return 'q';
-        case U'\u2502': return 'x';
-        case U'\u250C': return 'l';
-        case U'\u2510': return 'k';
-        case U'\u2514': return 'm';
-        case U'\u2518': return 'j';
-        case U'\u251C': return 't';
-        case U'\u2524': return 'u';
-        case U'\u252C': return 'w';
-        case U'\u2534': return 'v';
-        case U'\u253C': return 'n';
-        default: return 0;
+        case U'\u2500':
+            return 'q';
+        case U'\u2502':
+            return 'x';
+        case U'\u250C':
+            return 'l';
+        case U'\u2510':
+            return 'k';
+        case U'\u2514':
+            return 'm';
+        case U'\u2518':
+            return 'j';
+        case U'\u251C':
+            return 't';
+        case U'\u2524':
+            return 'u';
+        case U'\u252C':
+            return 'w';
+        case U'\u2534':
+            return 'v';
+        case U'\u253C':
+            return 'n';
+        default:
+            return 0;
     }
 }
 

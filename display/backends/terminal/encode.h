@@ -66,12 +66,12 @@ private:
 
     Charset charset_;
     std::vector<Cell> sent_;
-    std::string code_[32];      // each colour's SGR code, foreground then background
-    std::vector<int> changed_;  // indices of the cells to send, in sending order
-    std::vector<int> left_;     // not yet sent
+    std::string code_[32];                 // each colour's SGR code, foreground then background
+    std::vector<int> changed_;             // indices of the cells to send, in sending order
+    std::vector<int> left_;                // not yet sent
     std::vector<int> byColour_, nearest_;  // changed_ in the other orders
-    std::vector<Cell> target_;  // the grid of the last call
-    std::string scratch_[3];    // the changes in each order, to keep the shortest
+    std::vector<Cell> target_;             // the grid of the last call
+    std::string scratch_[3];               // the changes in each order, to keep the shortest
     int cols_ = 0, rows_ = 0;
     int curCol_ = -1, curRow_ = -1;  // -1: unknown
     int fg_ = -1, bg_ = -1;          // -1: unknown

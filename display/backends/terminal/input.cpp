@@ -13,32 +13,64 @@ constexpr std::size_t kMaxReply = 256;
 
 int letterKey(unsigned char final) {
     switch (final) {
-        case 'A': return kUp;
-        case 'B': return kDown;
-        case 'C': return kRight;
-        case 'D': return kLeft;
-        case 'H': return kHome;
-        case 'F': return kEnd;
-        case 'P': return kF1;
-        case 'Q': return kF1 + 1;
-        case 'R': return kF1 + 2;
-        case 'S': return kF1 + 3;
-        default: return kUnknownSequence;
+        case 'A':
+            return kUp;
+        case 'B':
+            return kDown;
+        case 'C':
+            return kRight;
+        case 'D':
+            return kLeft;
+        case 'H':
+            return kHome;
+        case 'F':
+            return kEnd;
+        case 'P':
+            return kF1;
+        case 'Q':
+            return kF1 + 1;
+        case 'R':
+            return kF1 + 2;
+        case 'S':
+            return kF1 + 3;
+        default:
+            return kUnknownSequence;
     }
 }
 
 int tildeKey(int number) {
     switch (number) {
-        case 1: case 7: return kHome;
-        case 4: case 8: return kEnd;
-        case 2: return kInsert;
-        case 3: return kDelete;
-        case 5: return kPageUp;
-        case 6: return kPageDown;
-        case 11: case 12: case 13: case 14: case 15: return kF1 + (number - 11);
-        case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (number - 17);
-        case 23: case 24: return kF1 + 10 + (number - 23);
-        default: return kUnknownSequence;
+        case 1:
+        case 7:
+            return kHome;
+        case 4:
+        case 8:
+            return kEnd;
+        case 2:
+            return kInsert;
+        case 3:
+            return kDelete;
+        case 5:
+            return kPageUp;
+        case 6:
+            return kPageDown;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return kF1 + (number - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return kF1 + 5 + (number - 17);
+        case 23:
+        case 24:
+            return kF1 + 10 + (number - 23);
+        default:
+            return kUnknownSequence;
     }
 }
 
@@ -52,16 +84,26 @@ void KeyDecoder::flush(std::vector<int>& keys) {
     // A reply keeps its state: the rest of it may still be on its way.
     if (inReply()) return;
     switch (state_) {
-        case State::ground: break;
-        case State::escape: keys.push_back(0x1b); break;
+        case State::ground:
+            break;
+        case State::escape:
+            keys.push_back(0x1b);
+            break;
         case State::csi:
             keys.push_back(params_.empty() ? (kAlt | '[') : kUnknownSequence);
             break;
-        case State::ss3: keys.push_back(kAlt | 'O'); break;
-        case State::utf8: keys.push_back(kReplacement); break;
-        case State::apc: keys.push_back(kAlt | '_'); break;
+        case State::ss3:
+            keys.push_back(kAlt | 'O');
+            break;
+        case State::utf8:
+            keys.push_back(kReplacement);
+            break;
+        case State::apc:
+            keys.push_back(kAlt | '_');
+            break;
         case State::reply:
-        case State::replyEscape: break;
+        case State::replyEscape:
+            break;
     }
     state_ = State::ground;
     params_.clear();
@@ -173,8 +215,8 @@ void KeyDecoder::byte(unsigned char b, std::vector<int>& keys) {
             utf8Code_ = (utf8Code_ << 6) | (b & 0x3F);
             if (--utf8Need_ == 0) {
                 // Overlong forms and surrogates are not characters.
-                const bool bad = utf8Code_ < utf8Min_ || (utf8Code_ >= 0xD800 && utf8Code_ <= 0xDFFF) ||
-                                 utf8Code_ > 0x10FFFF;
+                const bool bad =
+                    utf8Code_ < utf8Min_ || (utf8Code_ >= 0xD800 && utf8Code_ <= 0xDFFF) || utf8Code_ > 0x10FFFF;
                 keys.push_back(bad ? kReplacement : utf8Code_);
                 state_ = State::ground;
             }

@@ -49,9 +49,12 @@ void Pacer::answered(Time now) {
     const bool busy = p.first <= lastAnswer_;
     const Time start = std::max(p.first, lastAnswer_);
     const double sample = static_cast<double>(p.bytes) / std::max(seconds(now - start), 1e-4);
-    if (!answered_) rate_ = sample;
-    else if (busy) rate_ = (rate_ + sample) / 2;
-    else rate_ = std::max(rate_, sample);
+    if (!answered_)
+        rate_ = sample;
+    else if (busy)
+        rate_ = (rate_ + sample) / 2;
+    else
+        rate_ = std::max(rate_, sample);
     roundTrip_ = std::min(roundTrip_, now - p.last);
     answered_ = true;
     lastAnswer_ = now;

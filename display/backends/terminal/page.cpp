@@ -75,7 +75,9 @@ std::vector<Rule> takeRules(int w, int h, std::uint8_t* pixels) {
     // Long enough to be a rule rather than part of a drawing.
     constexpr int kMinLength = 32;
     std::vector<Rule> rules;
-    auto at = [&](int x, int y) { return y < 0 || y >= h ? std::uint8_t{0} : pixels[static_cast<std::size_t>(y) * w + x]; };
+    auto at = [&](int x, int y) {
+        return y < 0 || y >= h ? std::uint8_t{0} : pixels[static_cast<std::size_t>(y) * w + x];
+    };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w;) {
             const std::uint8_t c = at(x, y);
@@ -85,7 +87,8 @@ std::vector<Rule> takeRules(int w, int h, std::uint8_t* pixels) {
             for (int k = x; k < end && thin; ++k) thin = at(k, y - 1) == 0 && at(k, y + 1) == 0;
             if (thin) {
                 rules.push_back(Rule{x, end - 1, y, c});
-                std::fill(pixels + static_cast<std::size_t>(y) * w + x, pixels + static_cast<std::size_t>(y) * w + end, 0);
+                std::fill(pixels + static_cast<std::size_t>(y) * w + x, pixels + static_cast<std::size_t>(y) * w + end,
+                          0);
             }
             x = end;
         }
@@ -93,8 +96,7 @@ std::vector<Rule> takeRules(int w, int h, std::uint8_t* pixels) {
     return rules;
 }
 
-std::vector<int> textRows(const std::vector<TextRun>& texts, const Layout& l, int fbHeight, int firstRow,
-                          int lastRow) {
+std::vector<int> textRows(const std::vector<TextRun>& texts, const Layout& l, int fbHeight, int firstRow, int lastRow) {
     std::vector<int> rows(texts.size());
     const double rowsPerPixel = static_cast<double>(l.height) / fbHeight;
     for (std::size_t i = 0; i < texts.size();) {

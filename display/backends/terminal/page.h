@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "display/framebuffer.h"
 #include "display/backends/terminal/cell.h"
+#include "display/framebuffer.h"
 
 namespace demo3d::display::term {
 

@@ -80,7 +80,8 @@ namespace {
 class SymbolPainter : public Painter {
 public:
     SymbolPainter(ColorDepth depth, Dots dots, Glyphs glyphs)
-        : dots_(dots), glyphs_(glyphs),
+        : dots_(dots),
+          glyphs_(glyphs),
           encoder_(depth, glyphs == Glyphs::lines || glyphs == Glyphs::ascii ? Charset::ascii : Charset::utf8) {}
     void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) override {
         paintSome(fb, size, CellEncoder::kNoBudget, out, page);

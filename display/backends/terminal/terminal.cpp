@@ -12,20 +12,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <vector>
 
-#include "display/signals.h"
 #include "display/backends/terminal/input.h"
 #include "display/backends/terminal/pacer.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
 #include "display/backends/terminal/settings.h"
 #include "display/backends/terminal/terminfo.h"
+#include "display/signals.h"
 
 namespace demo3d::display {
 
@@ -123,11 +123,13 @@ void giveBack() {
 // A descriptor of the terminal on standard output for writes that never block.
 void openOutput() {
     char name[256];
-    struct stat mine{}, theirs{};
+    struct stat mine {
+    }, theirs{};
     int fd = -1;
     if (::ttyname_r(STDOUT_FILENO, name, sizeof name) == 0)
         fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && (::fstat(fd, &mine) != 0 || ::fstat(STDOUT_FILENO, &theirs) != 0 || mine.st_rdev != theirs.st_rdev)) {
+    if (fd >= 0 &&
+        (::fstat(fd, &mine) != 0 || ::fstat(STDOUT_FILENO, &theirs) != 0 || mine.st_rdev != theirs.st_rdev)) {
         ::close(fd);
         fd = -1;
     }
@@ -185,7 +187,7 @@ public:
         savedModes = original_;
         openOutput();
         enter();
-        struct sigaction sa{};
+        struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = 0;
         sa.sa_handler = onResize;
@@ -410,7 +412,8 @@ private:
             continued = 1;
             return;
         }
-        struct sigaction dfl{}, mine{};
+        struct sigaction dfl {
+        }, mine{};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         sigaction(SIGTSTP, &dfl, &mine);
@@ -452,8 +455,10 @@ private:
         if (decoder_.pending() && now() - lastByte_ >= kEscapeTimeout) decoder_.flush(decoded);
         for (int k : decoded) keys.push(k);
         for (; answers_ < decoder_.replies(); ++answers_) {
-            if (ignoreAnswers_ > 0) --ignoreAnswers_;
-            else pacer_.answered(lastByte_);
+            if (ignoreAnswers_ > 0)
+                --ignoreAnswers_;
+            else
+                pacer_.answered(lastByte_);
         }
     }
 
@@ -477,7 +482,8 @@ private:
     int ignoreAnswers_ = 0;
     term::KeyDecoder decoder_;
     Time lastByte_{0};
-    struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
+    struct sigaction oldWinch_ {
+    }, oldTstp_{}, oldCont_{};
 };
 
 // Asks the terminal what it can show; the terminal is already raw. `replies`
@@ -489,7 +495,8 @@ term::ProbeResult probePictures(std::string& replies) {
         const auto left = kProbeTimeout - (std::chrono::steady_clock::now() - start);
         if (left <= Time{0}) return term::readProbeReplies(replies);
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1) <= 0)
+        if (::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1) <=
+            0)
             continue;
         char buf[256];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
@@ -548,10 +555,18 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*
     if (!note.empty()) t->note(note);
     std::unique_ptr<term::Painter> painter;
     switch (mode) {
-        case term::PictureMode::sixel: painter = term::makeSixelPainter(depth, probe.sixelLimits); break;
-        case term::PictureMode::kitty: painter = term::makeKittyPainter(depth); break;
-        case term::PictureMode::symbols: painter = term::makeSymbolPainter(depth, glyphs); break;
-        case term::PictureMode::braille: painter = term::makeBraillePainter(depth, glyphs); break;
+        case term::PictureMode::sixel:
+            painter = term::makeSixelPainter(depth, probe.sixelLimits);
+            break;
+        case term::PictureMode::kitty:
+            painter = term::makeKittyPainter(depth);
+            break;
+        case term::PictureMode::symbols:
+            painter = term::makeSymbolPainter(depth, glyphs);
+            break;
+        case term::PictureMode::braille:
+            painter = term::makeBraillePainter(depth, glyphs);
+            break;
     }
     t->usePainter(std::move(painter), mode == term::PictureMode::kitty);
     return t;

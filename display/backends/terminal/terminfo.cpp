@@ -2,7 +2,9 @@
 // capability, so it stays in this file.
 #include "display/backends/terminal/terminfo.h"
 
+#include <curses.h>
 #include <langinfo.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -10,9 +12,6 @@
 #include <string_view>
 
 #include "display/quote.h"
-
-#include <curses.h>
-#include <term.h>
 // Capabilities by these names clash with ours.
 #undef lines
 #undef columns

@@ -14,16 +14,17 @@
 #include <vector>
 
 // The page's side of the seam: Module.page, set up by page.js before the program starts.
-EM_JS(void, pageShow, (const std::uint8_t* pixels, int width, int height, const std::int32_t* rows, int rowCount,
-                       const std::int32_t* parts, int partCount), {
-    // Fresh views each time: the wasm memory may have grown since the last one.
-    Module.page.show(HEAPU8.subarray(pixels, pixels + width * height), width, height,
-                     HEAP32.subarray(rows >> 2, (rows >> 2) + 3 * rowCount),
-                     HEAP32.subarray(parts >> 2, (parts >> 2) + 4 * partCount));
-});
-EM_JS(void, pagePalette, (const std::uint32_t* colours), {
-    Module.page.palette(HEAPU32.subarray(colours >> 2, (colours >> 2) + 16));
-});
+EM_JS(void, pageShow,
+      (const std::uint8_t* pixels, int width, int height, const std::int32_t* rows, int rowCount,
+       const std::int32_t* parts, int partCount),
+      {
+          // Fresh views each time: the wasm memory may have grown since the last one.
+          Module.page.show(HEAPU8.subarray(pixels, pixels + width * height), width, height,
+                           HEAP32.subarray(rows >> 2, (rows >> 2) + 3 * rowCount),
+                           HEAP32.subarray(parts >> 2, (parts >> 2) + 4 * partCount));
+      });
+EM_JS(void, pagePalette, (const std::uint32_t* colours),
+      { Module.page.palette(HEAPU32.subarray(colours >> 2, (colours >> 2) + 16)); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
 
 namespace demo3d::display {

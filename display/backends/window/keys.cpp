@@ -7,9 +7,18 @@ namespace {
 
 bool modifierOnly(SDL_Keycode k) {
     switch (k) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-        case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
             return true;
         default:
             return false;
@@ -20,33 +29,54 @@ bool modifierOnly(SDL_Keycode k) {
 int extendedCode(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F10) return 59 + (k - SDLK_F1);
     switch (k) {
-        case SDLK_F11: return 133;
-        case SDLK_F12: return 134;
-        case SDLK_HOME: return 71;
-        case SDLK_UP: return 72;
-        case SDLK_PAGEUP: return 73;
-        case SDLK_LEFT: return 75;
-        case SDLK_RIGHT: return 77;
-        case SDLK_END: return 79;
-        case SDLK_DOWN: return 80;
-        case SDLK_PAGEDOWN: return 81;
-        case SDLK_INSERT: return 82;
-        case SDLK_DELETE: return 83;
-        default: return 0;
+        case SDLK_F11:
+            return 133;
+        case SDLK_F12:
+            return 134;
+        case SDLK_HOME:
+            return 71;
+        case SDLK_UP:
+            return 72;
+        case SDLK_PAGEUP:
+            return 73;
+        case SDLK_LEFT:
+            return 75;
+        case SDLK_RIGHT:
+            return 77;
+        case SDLK_END:
+            return 79;
+        case SDLK_DOWN:
+            return 80;
+        case SDLK_PAGEDOWN:
+            return 81;
+        case SDLK_INSERT:
+            return 82;
+        case SDLK_DELETE:
+            return 83;
+        default:
+            return 0;
     }
 }
 
 int keypadCode(SDL_Keycode k) {
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return '1' + (k - SDLK_KP_1);
     switch (k) {
-        case SDLK_KP_0: return '0';
-        case SDLK_KP_PERIOD: return '.';
-        case SDLK_KP_DIVIDE: return '/';
-        case SDLK_KP_MULTIPLY: return '*';
-        case SDLK_KP_MINUS: return '-';
-        case SDLK_KP_PLUS: return '+';
-        case SDLK_KP_ENTER: return '\r';
-        default: return 0;
+        case SDLK_KP_0:
+            return '0';
+        case SDLK_KP_PERIOD:
+            return '.';
+        case SDLK_KP_DIVIDE:
+            return '/';
+        case SDLK_KP_MULTIPLY:
+            return '*';
+        case SDLK_KP_MINUS:
+            return '-';
+        case SDLK_KP_PLUS:
+            return '+';
+        case SDLK_KP_ENTER:
+            return '\r';
+        default:
+            return 0;
     }
 }
 

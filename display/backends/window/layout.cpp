@@ -63,10 +63,14 @@ void blowUp(const std::uint8_t* from, std::uint32_t* to, int n, const std::array
 
 void blowUpRow(const std::uint8_t* from, std::uint32_t* to, int n, int k, const std::array<std::uint32_t, 16>& lut) {
     switch (k) {
-        case 1: return blowUp<1>(from, to, n, lut);
-        case 2: return blowUp<2>(from, to, n, lut);
-        case 3: return blowUp<3>(from, to, n, lut);
-        case 4: return blowUp<4>(from, to, n, lut);
+        case 1:
+            return blowUp<1>(from, to, n, lut);
+        case 2:
+            return blowUp<2>(from, to, n, lut);
+        case 3:
+            return blowUp<3>(from, to, n, lut);
+        case 4:
+            return blowUp<4>(from, to, n, lut);
         default:
             for (int i = 0; i < n; ++i, to += k) std::fill_n(to, k, lut[from[i] & 15]);
     }

@@ -1,6 +1,5 @@
 // In every build, SDL2 or not: one without the window refuses these by name.
 #include "display/backends/window/settings.h"
-#include "display/quote.h"
 
 #include <climits>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "display/numbers.h"
+#include "display/quote.h"
 
 namespace demo3d::display {
 
