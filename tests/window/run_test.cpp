@@ -286,6 +286,8 @@ TEST_P(WindowEnding, EndsAtOnceWithWholeFiles) {
             break;
     }
     EXPECT_EQ(child_->waitExit(2s), c.end == End::signal ? 128 + c.sig : 0) << child_->err();
+    // A parent sees it die of the signal, not exit with a number.
+    EXPECT_EQ(child_->diedOf(), c.end == End::signal ? c.sig : 0);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
     if (!c.crash) {
         EXPECT_EQ(child_->err(), "");
@@ -379,6 +381,7 @@ TEST_P(GivenWindow, DrawsIntoItFollowsItsSizeAndEndsOnSigterm) {
 
     kill(child_->pid(), SIGTERM);
     EXPECT_EQ(child_->waitExit(2s), 143) << child_->err();
+    EXPECT_EQ(child_->diedOf(), SIGTERM) << "the daemon would log an abnormal exit";
     EXPECT_EQ(child_->err(), "");
     EXPECT_TRUE(client_->exists(target));
     testing::DecodedGif gif;
