@@ -261,6 +261,7 @@ TEST_P(DisplayGone, EndsWithinASecondWithItsRecording) {
         EXPECT_EQ(child_->err(), "demo3d: lost the display " + x_->display() + "\n");
     } else {
         EXPECT_EQ(*status, 128 + c.sig);
+        EXPECT_EQ(child_->diedOf(), c.sig) << "it exited instead of dying of its signal";
         // Cut short before the first picture, the recording was never begun.
         if (!c.atStart) {
             EXPECT_EQ(child_->err(), "");

@@ -31,6 +31,7 @@
 #include "display/backends/window/settings.h"
 #include "display/backends/window/watchdog.h"
 #include "display/backends/window/xlib.h"
+#include "display/quote.h"
 #include "display/signals.h"
 
 namespace demo3d::display {
@@ -208,7 +209,7 @@ bool WindowBackend::startVideo(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (stopped(why)) return false;
         if (x11Only && forced && std::string_view(forced) == "x11") {
-            why = std::string("cannot open display ") + std::getenv("DISPLAY");
+            why = "cannot open display " + quote(std::getenv("DISPLAY"));
         } else {
             why = std::string("no display: ") + SDL_GetError();
         }
@@ -353,7 +354,7 @@ bool WindowBackend::openGiven(std::string& why) {
     if (settings_.rootWindow) {
         Display* d = xlib_.openDisplay(nullptr);
         if (!d) {
-            why = std::string("cannot open display ") + std::getenv("DISPLAY");
+            why = "cannot open display " + quote(std::getenv("DISPLAY"));
             return false;
         }
         id = DefaultRootWindow(d);
@@ -620,7 +621,7 @@ void WindowBackend::pump(KeyQueue& keys) {
     if (lost()) {
         // A signal that cut the connection (see Watchdog) is the run's end, not the display's.
         if (stopSignal() != 0) return;
-        throw HostStop{kStatusDisplayLost, "lost the display " + displayName_};
+        throw HostStop{kStatusDisplayLost, "lost the display " + quote(displayName_)};
     }
     if (x11::windowGone()) throw HostStop{0, ""};
     if (endOnInput_ && pointerMoved()) throw HostStop{0, ""};

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "display/backends/window/window.h"
+#include "display/quote.h"
 #include "display/signals.h"
 
 namespace demo3d::display::x11 {
@@ -45,9 +46,9 @@ int onIOError(Display* display) {
     // Returning would have Xlib exit(1) after all, which runs the program's
     // destructors on a dead connection: end here, plainly. A connection cut
     // for a stop signal ends as that signal does.
-    if (const int sig = stopSignal()) _exit(128 + sig);
+    if (const int sig = stopSignal()) dieOf(sig);
     const char* name = DisplayString(display);
-    const std::string line = std::string("demo3d: lost the display ") + (name ? name : "") + "\n";
+    const std::string line = "demo3d: lost the display " + quote(name ? name : "") + "\n";
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
     _exit(kStatusDisplayLost);
 }
