@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/backend.h"
 #include "tests/support/child.h"
 #include "tests/support/tempdir.h"
 
@@ -45,6 +46,8 @@ TEST(Messages, HostileNamesAndValuesAreQuotedOnOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Only the window backend reads the screen-saver daemon's window.
+        if (!c.env.empty() && !display::findBackendType("window")) continue;
         // Headless for three frames, unless the case is about those options.
         std::vector<std::string> args = c.args;
         if (c.env.empty()) args.insert(args.begin(), {"--backend", "headless"});
