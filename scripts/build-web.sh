@@ -23,50 +23,9 @@ command -v brotli >/dev/null || die "brotli not found: install brotli (scripts/s
 # Debian's emscripten finds its JavaScript modules there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# The unpacked Debian source of a package (the gz file functions of zlib are not needed).
-fetch() {
-  local package=$1
-  mkdir -p "$deps/src"
-  if ! ls -d "$deps/src/$package"-*/ >/dev/null 2>&1; then
-    (cd "$deps/src" && apt-get source -qq "$package" >/dev/null 2>"$deps/src/$package.log") ||
-      die "cannot get the Debian source of $package (is there a deb-src line? see scripts/setup.sh): $(tail -1 "$deps/src/$package.log")"
-  fi
-  ls -d "$deps/src/$package"-*/ | head -1 | sed "s,/$,,"
-}
-
-library() {
-  local name=$1 dir=$2
-  shift 2
-  local objects=()
-  mkdir -p "$deps/obj/$name" "$prefix/lib"
-  for source in "$@"; do
-    local object=$deps/obj/$name/$(basename "$source" .c).o
-    emcc -O2 -I"$dir" -I"$prefix/include" -c "$dir/$source" -o "$object"
-    objects+=("$object")
-  done
-  rm -f "$prefix/lib/lib$name.a"
-  emar rcs "$prefix/lib/lib$name.a" "${objects[@]}"
-}
-
-if [ ! -f "$prefix/lib/libz.a" ] || [ ! -f "$prefix/lib/libpng.a" ] || [ ! -f "$prefix/lib/libgif.a" ]; then
-  echo "build-web: zlib, libpng and giflib from their Debian sources"
-  mkdir -p "$prefix/include"
-  z=$(fetch zlib)
-  library z "$z" adler32.c compress.c crc32.c deflate.c \
-    infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-  cp "$z/zlib.h" "$z/zconf.h" "$prefix/include/"
-
-  png=$(fetch libpng1.6)
-  cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
-  library png "$png" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
-    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-  cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
-
-  gif=$(fetch giflib)
-  library gif "$gif" dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c \
-    openbsd-reallocarray.c quantize.c
-  cp "$gif/gif_lib.h" "$prefix/include/"
-fi
+# shellcheck source=scripts/lib/debsources.sh
+. scripts/lib/debsources.sh
+build_debian_libraries emcc emar
 
 # The font compiler runs here, so it is built for this machine.
 mkdir -p "$work/host"

@@ -20,51 +20,9 @@ command -v $triple-gcc-posix >/dev/null || die "$triple-gcc-posix not found: ins
 command -v dpkg-source >/dev/null || die "dpkg-source not found: install dpkg-dev (scripts/setup.sh)"
 command -v zip >/dev/null || die "zip not found (scripts/setup.sh)"
 
-# The unpacked Debian source of a package.
-fetch() {
-  local package=$1
-  mkdir -p "$deps/src"
-  if ! ls -d "$deps/src/$package"-*/ >/dev/null 2>&1; then
-    (cd "$deps/src" && apt-get source -qq "$package" >/dev/null 2>"$deps/src/$package.log") ||
-      die "cannot get the Debian source of $package (is there a deb-src line? see scripts/setup.sh): $(tail -1 "$deps/src/$package.log")"
-  fi
-  ls -d "$deps/src/$package"-*/ | head -1 | sed "s,/$,,"
-}
-
-library() {
-  local name=$1 dir=$2
-  shift 2
-  local objects=()
-  mkdir -p "$deps/obj/$name" "$prefix/lib"
-  for source in "$@"; do
-    local object=$deps/obj/$name/$(basename "$source" .c).o
-    $triple-gcc-posix -O2 -I"$dir" -I"$prefix/include" -c "$dir/$source" -o "$object" &
-    objects+=("$object")
-  done
-  wait
-  rm -f "$prefix/lib/lib$name.a"
-  $triple-ar rcs "$prefix/lib/lib$name.a" "${objects[@]}"
-}
-
-if [ ! -f "$prefix/lib/libz.a" ] || [ ! -f "$prefix/lib/libpng.a" ] || [ ! -f "$prefix/lib/libgif.a" ]; then
-  echo "build-windows: zlib, libpng and giflib from their Debian sources"
-  mkdir -p "$prefix/include"
-  z=$(fetch zlib)
-  library z "$z" adler32.c compress.c crc32.c deflate.c \
-    infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-  cp "$z/zlib.h" "$z/zconf.h" "$prefix/include/"
-
-  png=$(fetch libpng1.6)
-  cp "$png/scripts/pnglibconf.h.prebuilt" "$png/pnglibconf.h"
-  library png "$png" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
-    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-  cp "$png/png.h" "$png/pngconf.h" "$png/pnglibconf.h" "$prefix/include/"
-
-  gif=$(fetch giflib)
-  library gif "$gif" dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c \
-    openbsd-reallocarray.c quantize.c
-  cp "$gif/gif_lib.h" "$prefix/include/"
-fi
+# shellcheck source=scripts/lib/debsources.sh
+. scripts/lib/debsources.sh
+build_debian_libraries $triple-gcc-posix $triple-ar
 
 if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   echo "build-windows: SDL2 from its Debian source"
