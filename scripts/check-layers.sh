@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Fails when an include points up the layers: app, then pages and outputs,
-# then display (a backend sees no other backend), then the routines (scene
+# then display (a backend sees no other backend), then process (the command
+# line's pieces, signals, exit statuses), then the routines (scene
 # below geometry, render and stars, which see only scene and themselves).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What each folder may include, besides the system's and its own headers.
 declare -A allowed=(
-  [app]="app pages outputs display scene geometry render stars"
-  [pages]="pages display scene geometry render stars"
-  [outputs]="outputs display scene geometry render stars"
-  [display]="display scene geometry render stars"
+  [app]="app pages outputs display process scene geometry render stars"
+  [pages]="pages display process scene geometry render stars"
+  [outputs]="outputs display process scene geometry render stars"
+  [display]="display process scene geometry render stars"
+  [process]="process"
   [geometry]="geometry scene"
   [render]="render scene"
   [stars]="stars scene"
