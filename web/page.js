@@ -139,22 +139,26 @@
   const keys = [];
   // Taps while the page loads are not meant for the title page.
   let listening = false;
-  const notKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'Super', 'Hyper', 'Fn',
-    'CapsLock', 'NumLock', 'ScrollLock', 'Dead', 'Unidentified', 'Process', 'Tab']);
+  // The keys a person presses to use the page; the rest (F keys, media keys,
+  // modifiers alone, Tab, Insert...) are the browser's or the system's.
+  const named = { Enter: 13, Escape: 27, ArrowUp: 0, ArrowDown: 0, ArrowLeft: 0, ArrowRight: 0 };
 
   function press(code) {
     if (!listening) return;
     keys.push(code);
     if (pending?.untilKey) resume();
   }
-  // A key press on the page is a key; what the browser does with a key is not:
-  // Tab moves the focus, a shortcut is the browser's, Enter or Space on a
-  // button or link works that.
+  // Enter or Space on a button or link works that; a key with Ctrl, Alt or
+  // Meta is a shortcut. A key the demo takes does nothing else: Space and the
+  // arrows do not scroll a page that holds this one in a frame.
   window.addEventListener('keydown', (e) => {
-    if (e.repeat || e.isComposing || notKeys.has(e.key)) return;
+    if (e.isComposing || !listening) return;
     if ((e.ctrlKey || e.metaKey || e.altKey) && !e.getModifierState('AltGraph')) return;
     if ((e.key === 'Enter' || e.key === ' ') && e.target instanceof Element && e.target.closest('button, a')) return;
-    press(e.key.length === 1 ? e.key.charCodeAt(0) & 0xff : e.key === 'Enter' ? 13 : e.key === 'Escape' ? 27 : 0);
+    const printable = [...e.key].length === 1;
+    if (!printable && !Object.hasOwn(named, e.key)) return;
+    e.preventDefault();
+    if (!e.repeat) press(printable ? e.key.charCodeAt(0) & 0xff : named[e.key]);
   });
   // A tap or click on the picture is a key; a swipe or a drag is not.
   let touch = null;
@@ -257,6 +261,7 @@
 
   function finish(status) {
     if (status !== 0) return fail(errors.join('\n') || `The demo ended with status ${status}.`);
+    listening = false;
     if (state.phase !== 'done') phase('done', state.frame);
     if (run.record) {
       Module._demo3dHandFiles();

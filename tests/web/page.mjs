@@ -206,7 +206,10 @@ export function pageTests(name) {
         act: async (page) => { await focusSave(page); await page.keyboard.press('x'); } },
       { what: 'a click on the picture', key: true,
         act: async (page) => { const c = await centre(page, '#screen'); await page.mouse.click(c.x, c.y); } },
+      { what: 'ArrowDown', key: true, act: (page) => page.keyboard.press('ArrowDown') },
       { what: 'Tab, which moves the focus', key: false, act: (page) => page.keyboard.press('Tab') },
+      { what: 'F11, F12, PageDown and Insert, the browser\'s keys', key: false,
+        act: async (page) => { for (const k of ['F11', 'F12', 'PageDown', 'Insert']) await page.keyboard.press(k); } },
       { what: 'Shift alone', key: false, act: (page) => page.keyboard.press('Shift') },
       { what: 'Enter on the focused "Save screen" button', key: false, saves: true,
         act: async (page) => { await focusSave(page); await page.keyboard.press('Enter'); } },
@@ -249,6 +252,25 @@ export function pageTests(name) {
         await context.close();
       });
     }
+
+    // In a frame of a long page: the keys the demo takes do not scroll it.
+    test('in a frame, Space and ArrowDown are keys and do not scroll the page around it', async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 900, height: 700, deviceScaleFactor: 1 });
+      await page.setContent(`<body style="margin:0"><iframe src="${server.address}?seed=${seed}" width="700" ` +
+        'height="560" style="border:0"></iframe><div style="height:4000px"></div></body>');
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      await frame.waitForFunction(() => window.demo3d?.phase === 'title', { timeout: 30000 });
+      await frame.click('h1');
+      for (const [key, next] of [[' ', 'animation'], ['ArrowDown', 'closing']]) {
+        await page.keyboard.press(key);
+        await frame.waitForFunction((p) => window.demo3d.phase === p, { timeout: 5000 }, next);
+        await pause(200);
+        assert.equal(await page.evaluate(() => window.scrollY), 0, `${key} scrolled the page around the frame`);
+      }
+      await context.close();
+    });
 
     test('a tap on the picture goes from page to page, on a phone', async () => {
       const { page, context } = await open(`?seed=${seed}`, { viewport: phone });
