@@ -319,6 +319,9 @@
         return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
       }
     } catch (e) {
+      // The report of a violation may come a task after the error.
+      await new Promise((resolve) => setTimeout(resolve));
+      if (blockedByPolicy(e)) throw new Error(wasmPolicy);
       if (e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError) {
         throw new Error(`The demo's program (${name}) is damaged: the copy on this server is incomplete or ` +
           `not the one this page was built with. ${reload}`);
@@ -326,6 +329,46 @@
       throw new Error(`The demo's program (${name}) could not start: ${e.message || e}. ${reload}`);
     }
   }
+
+  // What the page's Content-Security-Policy refused, as the browser reports it.
+  const refused = [];
+  document.addEventListener('securitypolicyviolation', (e) => refused.push(e));
+  const blockedByPolicy = (e) => /Content.Security.Policy|\bCSP\b|unsafe-eval/i.test(e?.message ?? '') ||
+    refused.some((v) => /^(wasm-)?eval$/.test(v.blockedURI));
+  const wasmPolicy = "This server's Content-Security-Policy does not let the page run WebAssembly, so the " +
+    "demo's program cannot start: the policy's script-src needs 'wasm-unsafe-eval'.";
+
+  // The program's script that did not come (a wrong name, a wrong type): said
+  // once the page has loaded, instead of "Loading…" for ever.
+  let programRan = false;
+  let programChecked = false;
+  function programMissing() {
+    if (programRan || programChecked || state.phase === 'error') return;
+    programChecked = true;
+    const script = document.getElementById('program');
+    const name = script.getAttribute('src');
+    const reload = 'Reload the page to try again.';
+    if (refused.some((v) => v.blockedURI === script.src)) {
+      return fail(`This server's Content-Security-Policy blocked the demo's program (${name}): ` +
+        "the policy's script-src needs 'self'.");
+    }
+    fetch(script.src, { method: 'HEAD', cache: 'no-store' }).then((r) => {
+      const type = (r.headers.get('Content-Type') ?? '').split(';')[0].trim();
+      if (!r.ok) {
+        fail(`The demo's program (${name}) could not be loaded: the server answered ` +
+          `${r.status} ${r.statusText}`.trim() + `. ${reload}`);
+      } else if (!/^(text|application)\/(x-)?javascript$/i.test(type)) {
+        fail(`The demo's program (${name}) could not be loaded: the server sent it as ` +
+          `${type || 'a file of no type'}, not as JavaScript. ${reload}`);
+      } else {
+        fail(`The demo's program (${name}) did not run: the copy on this server may be incomplete. ${reload}`);
+      }
+    }, () => fail(`The demo's program (${name}) could not be fetched: the server did not answer. ${reload}`));
+  }
+  window.addEventListener('error', (e) => {
+    if (e.target instanceof HTMLScriptElement && e.target.id === 'program') programMissing();
+  }, true);
+  window.addEventListener('load', programMissing);
 
   // The smallest module with an exception tag: the program's code has them.
   const exceptionTag = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 13, 3, 1, 0, 0]);
@@ -348,6 +391,7 @@
       console.warn(line);
     },
     instantiateWasm(imports, ready) {
+      programRan = true;
       if (state.phase !== 'error') instantiate(imports).then((r) => ready(r.instance, r.module), (e) => fail(e.message));
       return {};
     },

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
 import {
-  assertShows, browsers, canvasPixels, capture, missing, packing, pause, screenshot, serve, site, unpacked,
+  assertShows, browsers, canvasPixels, capture, host, missing, packing, pause, screenshot, serve, site, unpacked,
   withoutDelays,
 } from './support.mjs';
 
@@ -54,6 +54,8 @@ export function pageTests(name) {
       page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
       await page.evaluateOnNewDocument(packing);
       await page.evaluateOnNewDocument(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective));
         window.boxes = new Set();
         const note = () => {
           const c = document.getElementById('screen');
@@ -86,7 +88,7 @@ export function pageTests(name) {
         window.downloads = [];
         HTMLAnchorElement.prototype.click = function () {
           const name = this.download;
-          window.downloads.push(fetch(this.href).then((r) => r.arrayBuffer())
+          window.downloads.push(window.blobs.get(this.href).arrayBuffer()
             .then((b) => ({ name, bytes: window.packed(new Uint8Array(b)) })));
         };
       });
@@ -134,6 +136,7 @@ export function pageTests(name) {
       await page.keyboard.press('Enter');
       await waitPhase(page, 'done');
       assert.deepEqual(problems, []);
+      assert.deepEqual(await page.evaluate(() => window.violations), [], 'the page broke its own policy');
       await context.close();
     });
 
@@ -335,7 +338,7 @@ export function pageTests(name) {
       await page.waitForSelector('#recording', { visible: true });
       const gif = await page.evaluate(() => {
         const link = document.getElementById('recording');
-        return fetch(link.href).then((r) => r.arrayBuffer()).then((b) => [link.download, window.packed(new Uint8Array(b))]);
+        return window.blobs.get(link.href).arrayBuffer().then((b) => [link.download, window.packed(new Uint8Array(b))]);
       });
       assert.equal(gif[0], 'demo3d.gif');
       assert.ok(withoutDelays(unpacked(gif[1])).equals(withoutDelays(readFileSync(file))), 'the GIF differs from --record\'s');
@@ -394,6 +397,34 @@ export function pageTests(name) {
           await context.close();
         } finally {
           await broken.stop();
+        }
+      });
+    }
+
+    // Hosts that serve the program's script wrongly or forbid what the page needs.
+    const hosts = [
+      { what: 'a missing program script', change: (name) => !/^demo3d\..*\.js$/.test(name),
+        says: /^The demo's program \(demo3d\.[0-9a-f]{12}\.js\) could not be loaded: the server answered 404/ },
+      { what: 'a program script sent as text', says: /^The demo's program \(demo3d\.[0-9a-f]{12}\.js\) could not be loaded: the server sent it as text\/plain, not as JavaScript/,
+        change: (name, headers) => { if (name.endsWith('.js')) headers['Content-Type'] = 'text/plain'; } },
+      { what: 'a Content-Security-Policy without \'wasm-unsafe-eval\'', withoutWasm: true,
+        says: /^This server's Content-Security-Policy does not let the page run WebAssembly.*'wasm-unsafe-eval'/ },
+    ];
+    for (const { what, change, says, withoutWasm } of hosts) {
+      test(`${what} is told plainly`, async () => {
+        let policy = (await fetch(server.address)).headers.get('content-security-policy');
+        if (withoutWasm) policy = policy.replace(" 'wasm-unsafe-eval'", '');
+        const bad = await host(site, (name, headers) => {
+          if (name === 'index.html') headers['Content-Security-Policy'] = policy;
+          return change?.(name, headers);
+        });
+        try {
+          const { page, context } = await open(`?seed=${seed}`, { address: bad.address });
+          await page.waitForFunction(() => window.demo3d.phase === 'error', { timeout: 15000 });
+          assert.match(await page.$eval('#message', (m) => m.innerText), says);
+          await context.close();
+        } finally {
+          await bad.stop();
         }
       });
     }

@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { createServer } from 'node:http';
+import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { PNG } from 'pngjs';
 
@@ -28,12 +29,33 @@ export async function serve(folder = site) {
   });
   return {
     address,
+    pid: child.pid,
     stop: () => new Promise((resolve) => {
       if (child.exitCode !== null) return resolve();
       child.once('exit', resolve);
       child.kill();
     }),
   };
+}
+
+// A host of the site's files that serves them otherwise: `change(name,
+// headers)` may alter each answer's headers, or return false for a 404.
+export async function host(folder, change) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json' };
+  const server = createServer((req, res) => {
+    const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+    const file = join(folder, name);
+    const headers = { 'Content-Type': types[extname(name)] ?? 'application/octet-stream',
+      'X-Content-Type-Options': 'nosniff', 'Cache-Control': 'no-store' };
+    if (name.includes('/') || !existsSync(file) || change(name, headers) === false) {
+      res.writeHead(404, { 'X-Content-Type-Options': 'nosniff' }).end();
+      return;
+    }
+    res.writeHead(200, headers).end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { address: `http://127.0.0.1:${server.address().port}/`, stop: () => new Promise((r) => server.close(r)) };
 }
 
 // The switches a driver adds to keep background tabs at full speed are left
@@ -96,7 +118,16 @@ export function assertShows(shown, width, expected, { left = 0, top = 0, scale =
 // Bytes out of the page as base64 (a long array of numbers is slow to pass
 // over WebDriver BiDi); the page defines `window.packed(bytes)` through
 // `packing`, given to evaluateOnNewDocument.
+// The page's blobs are kept by their URL: its Content-Security-Policy does not
+// let a script fetch them.
 export function packing() {
+  window.blobs = new Map();
+  const create = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = create.call(URL, blob);
+    window.blobs.set(url, blob);
+    return url;
+  };
   window.packed = (bytes) => {
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
