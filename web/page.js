@@ -69,9 +69,19 @@
     return { args, problems, record, ega };
   }
 
-  // Crisp pixels: every screen pixel covers the same whole number of device
-  // pixels each way, on whole device pixels, the largest that fits; only a window
-  // too small for 1:1 gets a fraction. Always the 4:3 shape, so 640x350 is
+  // The program's screen (its last pixels kept here, as indexes), and how many
+  // canvas pixels each way each of its pixels is drawn as.
+  let screenWidth = 640;
+  let screenHeight = 480;
+  let indexed = null;
+  let blow = 1;
+
+  // Crisp pixels where they fill the room: every screen pixel covers the same
+  // whole number of device pixels each way, on whole device pixels, the
+  // largest that fits. Where that would leave much of the room empty (a phone
+  // in portrait, a small frame) the picture fills it instead, drawn with whole
+  // pixels as far as they go and smoothed for the rest, so no row or column is
+  // lost and a one-pixel line stays one. Always the 4:3 shape, so 640x350 is
   // stretched as a monitor did. Placed from the window's corner and sized by a
   // transform: layout rounds lengths and places boxes in its own units (1/64
   // of a CSS pixel in Chromium), which miss whole device pixels at most ratios,
@@ -79,21 +89,30 @@
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    const width = canvas.width;
+    const width = screenWidth;
     const height = (width * 3) / 4;
     const fit = Math.min((box.width * ratio) / width, (box.height * ratio) / height);
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    const whole = Math.floor(fit);
+    const crisp = whole >= 1 && whole / fit >= 0.8;
+    const scale = crisp ? whole : fit;
     const across = width * scale;
     const down = height * scale;
     let left = box.left * ratio + (box.width * ratio - across) / 2;
     let top = box.top * ratio + (box.height * ratio - down) / 2;
-    if (scale >= 1) {
+    if (crisp) {
       left = Math.round(left);
       top = Math.round(top);
     }
+    canvas.style.imageRendering = crisp ? 'pixelated' : 'auto';
+    const k = crisp ? 1 : Math.max(1, whole);
+    if (k !== blow) {
+      blow = k;
+      repaint();
+    }
     canvas.style.transform = `translate(${left / ratio}px, ${top / ratio}px) ` +
-      `scale(${across / ratio / width}, ${down / ratio / canvas.height})`;
+      `scale(${across / ratio / canvas.width}, ${down / ratio / canvas.height})`;
     state.scale = scale;
+    state.smooth = !crisp;
   }
   // A window moved to another screen may change only its device pixel ratio.
   function watchRatio() {
@@ -116,23 +135,63 @@
   // `rows` holds y, x0, x1 of each changed row's span, `parts` x, y, width,
   // height of the rectangles around them.
   function show(pixels, width, height, rows, parts) {
+    if (!indexed || width !== screenWidth || height !== screenHeight) {
+      indexed = new Uint8Array(width * height);
+      if (width !== screenWidth || height !== screenHeight) {
+        screenWidth = width;
+        screenHeight = height;
+        layout();
+      }
+    }
+    for (let r = 0; r < rows.length; r += 3) {
+      const start = rows[r] * width;
+      indexed.set(pixels.subarray(start + rows[r + 1], start + rows[r + 2]), start + rows[r + 1]);
+    }
+    paint(rows, parts);
+  }
+
+  function paint(rows, parts) {
+    const k = blow;
+    const width = screenWidth * k;
+    const height = screenHeight * k;
     if (!image || image.width !== width || image.height !== height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        layout();
       }
       image = context.createImageData(width, height);
       out = new Uint32Array(image.data.buffer);
     }
     for (let r = 0; r < rows.length; r += 3) {
-      const start = rows[r] * width;
-      const end = start + rows[r + 2];
-      for (let i = start + rows[r + 1]; i < end; ++i) out[i] = colours[pixels[i] & 15];
+      const y = rows[r];
+      const from = y * screenWidth;
+      if (k === 1) {
+        for (let x = rows[r + 1]; x < rows[r + 2]; ++x) out[from + x] = colours[indexed[from + x] & 15];
+        continue;
+      }
+      const line = y * k * width;
+      for (let x = rows[r + 1]; x < rows[r + 2]; ++x) out.fill(colours[indexed[from + x] & 15], line + x * k, line + x * k + k);
+      for (let i = 1; i < k; ++i) {
+        out.copyWithin(line + i * width + rows[r + 1] * k, line + rows[r + 1] * k, line + rows[r + 2] * k);
+      }
     }
     for (let p = 0; p < parts.length; p += 4) {
-      context.putImageData(image, 0, 0, parts[p], parts[p + 1], parts[p + 2], parts[p + 3]);
+      context.putImageData(image, 0, 0, parts[p] * k, parts[p + 1] * k, parts[p + 2] * k, parts[p + 3] * k);
     }
+  }
+
+  // All of it again, at the canvas's new size.
+  function repaint() {
+    const width = screenWidth * blow;
+    const height = screenHeight * blow;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (!indexed) return;
+    const rows = [];
+    for (let y = 0; y < screenHeight; ++y) rows.push(y, 0, screenWidth);
+    paint(rows, [0, 0, screenWidth, screenHeight]);
   }
 
   // Keys and taps, oldest first, until the program reads them.
@@ -378,7 +437,7 @@
   // What the program wrote (it has no file system here), by name.
   const files = new Map();
 
-  if (run.ega) canvas.height = 350;
+  if (run.ega) canvas.height = screenHeight = 350;
   layout();
   new ResizeObserver(layout).observe(stage);
   watchRatio();

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
 import {
-  assertShows, browsers, canvasPixels, capture, host, missing, packing, pause, screenshot, serve, site, unpacked,
+  assertLegible, assertShows, browsers, canvasPixels, capture, host, missing, packing, pause, screenshot, serve, site, unpacked,
   withoutDelays,
 } from './support.mjs';
 
@@ -141,35 +141,63 @@ export function pageTests(name) {
     });
 
     // A whole number of device pixels to each pixel, on whole device pixels,
-    // wherever that fits; and the box is where it will be before the first paint.
+    // where that fills most of the room; else the room filled, every row and
+    // column of the letters kept. The box is where it will be before the
+    // first paint. Phones are Pixel 5, iPhone 13, Galaxy S9+ and iPad Mini.
     const windows = [
-      { width: 1280, height: 900, deviceScaleFactor: 1, scale: 1 },
-      { width: 1366, height: 768, deviceScaleFactor: 1, scale: 1 },
-      { width: 1440, height: 900, deviceScaleFactor: 1.5, scale: 2 },
       { width: 1400, height: 1100, deviceScaleFactor: 1, scale: 2 },
-      { ...phone, scale: 1 },
+      { width: 1280, height: 900, deviceScaleFactor: 1, scale: 'fill' },
+      { width: 1440, height: 900, deviceScaleFactor: 1.5, scale: 'fill' },
+      { width: 1600, height: 1250, deviceScaleFactor: 1.5, scale: 3 },
+      { ...phone, scale: 'fill' },
       { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, scale: 2 },
-      { width: 500, height: 400, deviceScaleFactor: 1, scale: 'under 1' },
+      { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, scale: 'fill' },
+      { width: 320, height: 658, deviceScaleFactor: 4.5, isMobile: true, hasTouch: true, scale: 2 },
+      { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true, scale: 2 },
+      { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, scale: 3 },
+      { width: 600, height: 420, deviceScaleFactor: 1, scale: 'fill' },
     ];
+    // Where the picture is, and that it is whole pixels or fills its room.
+    async function assertPlaced(page, scale) {
+      const shot = await screenshot(page);
+      if (scale === 'fill') {
+        const room = await page.evaluate(() => {
+          const s = document.getElementById('stage').getBoundingClientRect();
+          return { width: s.width * devicePixelRatio, height: s.height * devicePixelRatio };
+        });
+        const [across, down] = [640 * shot.scale, 480 * shot.scale];
+        assert.ok(across <= room.width + 0.5 && down <= room.height + 0.5, 'the picture does not fit its room');
+        assert.ok(Math.abs(across - room.width) < 1 || Math.abs(down - room.height) < 1,
+          `${across.toFixed(1)}x${down.toFixed(1)} in a room of ${room.width.toFixed(1)}x${room.height.toFixed(1)}`);
+        if (shot.scale >= 1) {
+          assertLegible(shot.data, shot.width, title, shot);
+        } else {
+          // Smaller than 1:1 a row cannot keep a device row of its own: it is
+          // mixed with its neighbours (tones between the palette's colours),
+          // not dropped (the palette's colours only).
+          const tones = new Set();
+          for (let y = Math.ceil(shot.top); y < Math.floor(shot.top + down); ++y) {
+            for (let x = Math.ceil(shot.left); x < Math.floor(shot.left + across); ++x) {
+              tones.add(shot.data.readUInt32BE((y * shot.width + x) * 4));
+            }
+          }
+          assert.ok(tones.size > 64, `${tones.size} colours: scaled down by dropping rows`);
+        }
+      } else {
+        assert.equal(shot.scale, scale);
+        // Firefox reports the box in its own units (1/60 of a CSS pixel): the
+        // pixels tell where it is.
+        for (const at of [shot.left, shot.top]) assert.ok(Math.abs(at - Math.round(at)) < 0.05, `placed at ${at}`);
+        assertShows(shot.data, shot.width, title, { left: Math.round(shot.left), top: Math.round(shot.top), scale });
+      }
+    }
     for (const { scale, ...viewport } of windows) {
       const size = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor}`;
-      test(`${size} shows each pixel as ${scale} device pixels, the box still from the start`, async () => {
+      const shown = scale === 'fill' ? 'fills its room legibly' : `shows each pixel as ${scale} device pixels`;
+      test(`${size} ${shown}, the box still from the start`, async () => {
         const { page, context } = await open(`?seed=${seed}`, { viewport });
         await waitPhase(page, 'title');
-        const shot = await screenshot(page);
-        if (scale === 'under 1') {
-          assert.ok(shot.scale < 1, `${shot.scale} device pixels a pixel`);
-          const box = await page.evaluate(() => {
-            const r = document.getElementById('screen').getBoundingClientRect();
-            const s = document.getElementById('stage').getBoundingClientRect();
-            return r.left >= s.left && r.right <= s.right + 0.5 && r.top >= s.top && r.bottom <= s.bottom + 0.5;
-          });
-          assert.ok(box, 'the picture does not fit its room');
-        } else {
-          assert.equal(shot.scale, scale);
-          for (const at of [shot.left, shot.top]) assert.ok(Math.abs(at - Math.round(at)) < 0.01, `placed at ${at}`);
-          assertShows(shot.data, shot.width, title, { left: Math.round(shot.left), top: Math.round(shot.top), scale });
-        }
+        await assertPlaced(page, scale);
         assert.deepEqual(await page.evaluate(() => window.boxes.size), 1, 'the picture moved or grew');
         if (!firefox) {
           const shift = await page.evaluate(() => new Promise((resolve) => {
@@ -182,6 +210,20 @@ export function pageTests(name) {
         await context.close();
       });
     }
+
+    test('turned while it runs, a phone shows the picture for its new shape', async () => {
+      const landscape = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+      const tablet = { width: 1440, height: 900, deviceScaleFactor: 1.5 };
+      const { page, context } = await open(`?seed=${seed}`, { viewport: phone });
+      await waitPhase(page, 'title');
+      for (const [viewport, scale] of [[landscape, 2], [phone, 'fill'], [tablet, 'fill'], [desk, 2]]) {
+        await page.setViewport(viewport);
+        await page.waitForFunction((s) => (s === 'fill' ? window.demo3d.smooth : window.demo3d.scale === s), {}, scale);
+        await pause(200);
+        await assertPlaced(page, scale);
+      }
+      await context.close();
+    });
 
     test('640x350 is drawn as the program draws it, shown at 4:3', async () => {
       const want = capture(folder, ['--seed', String(seed), '--ega'], ['title']);
