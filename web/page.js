@@ -27,7 +27,11 @@
 
   // Setting the text lays the page out again: only when it says something new.
   let hintShown = '';
+  // A new build is ready (watchForUpdates), or being loaded.
+  let newVersion = false;
+  let reloading = false;
   function say(text) {
+    if (newVersion) text = `A new version is ready: reload the page to see it. ${text}`;
     if (text === hintShown) return;
     hintShown = text;
     hint.textContent = text;
@@ -306,9 +310,42 @@
     if (typeof state.onphase === 'function') state.onphase(name, frame);
   }
 
+  // A new build, found by the service worker once it has all its files. Found
+  // before the title page is shown, the page loads again as the new build;
+  // later, the hint says that a reload shows it. Either way the new worker
+  // takes over at once: this page has all of its own files already.
+  function watchForUpdates(registration) {
+    const watch = (worker) => {
+      if (!worker) return;
+      if (worker.state === 'installed') return updated(worker);
+      worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') updated(worker);
+      });
+    };
+    watch(registration.waiting);
+    watch(registration.installing);
+    registration.addEventListener('updatefound', () => watch(registration.installing));
+    registration.update().catch(() => {});
+  }
+  function updated(worker) {
+    // The first visit's worker is no update.
+    if (!navigator.serviceWorker.controller || newVersion || reloading) return;
+    if (state.phase === 'loading') {
+      reloading = true;
+      worker.addEventListener('statechange', () => {
+        if (worker.state === 'activated') location.reload();
+      });
+    } else {
+      newVersion = true;
+      hintShown = null;
+      say(hints[state.phase] ?? '');
+    }
+    worker.postMessage('take over');
+  }
+
   // The first thing that goes wrong is the one the page says.
   function fail(text) {
-    if (state.phase === 'error') return;
+    if (state.phase === 'error' || reloading) return;
     state.message = text;
     state.phase = 'error';
     say(hints.error);
@@ -455,7 +492,7 @@
       return {};
     },
     onRuntimeInitialized() {
-      if (state.phase === 'error') return;
+      if (state.phase === 'error' || reloading) return;
       const status = Module.callMain(run.args);
       if (status !== 0) return finish(status);
       saveButton.disabled = false;
@@ -481,6 +518,6 @@
     fail(run.problems.join('\n'));
   } else if ('serviceWorker' in navigator) {
     // Kept for offline visits and a place on a home screen.
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+    navigator.serviceWorker.register('sw.js').then(watchForUpdates, () => {});
   }
 })();

@@ -3,7 +3,7 @@
 // clear messages, a hidden tab at rest, and offline after one visit.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, truncateSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
@@ -521,6 +521,48 @@ export function pageTests(name) {
       await page.keyboard.press(' ');
       await waitPhase(page, 'closing');
       await context.close();
+    });
+
+    // The site served is replaced by another build twice (the page and its
+    // worker changed, as a new build changes them) while a visitor comes back.
+    test('a new build is shown at the next load, or after one reload it offers, two builds in a row', async () => {
+      const live = join(folder, 'live');
+      const build = (n) => {
+        rmSync(live, { recursive: true, force: true });
+        cpSync(site, live, { recursive: true });
+        if (n === 0) return;
+        for (const f of ['index.html', 'sw.js']) for (const ext of ['.gz', '.br']) rmSync(join(live, f + ext));
+        const html = readFileSync(join(live, 'index.html'), 'utf8');
+        writeFileSync(join(live, 'index.html'), html.replace('<html lang="en">', `<html lang="en" data-build="${n}">`));
+        const worker = readFileSync(join(live, 'sw.js'), 'utf8');
+        writeFileSync(join(live, 'sw.js'), worker.replace(/^const version = "([^"]*)";/m, `const version = "$1-${n}";`));
+      };
+      const shows = (page) => page.evaluate(() => [document.documentElement.dataset.build ?? '0', window.demo3d.phase,
+        document.getElementById('hint').textContent]);
+      build(0);
+      const own = await serve(live);
+      try {
+        const { page, context } = await open(`?seed=${seed}`, { address: own.address });
+        await waitPhase(page, 'title');
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        for (const n of ['1', '2']) {
+          build(Number(n));
+          await page.reload();
+          await page.waitForFunction((b) => (document.documentElement.dataset.build === b && window.demo3d.phase === 'title') ||
+            /^A new version is ready: reload the page to see it\. /.test(document.getElementById('hint').textContent),
+          { timeout: 30000 }, n);
+          if ((await shows(page))[0] !== n) {
+            await page.reload();
+            await waitPhase(page, 'title');
+          }
+          const [shown, phase, hint] = await shows(page);
+          assert.deepEqual([shown, phase], [n, 'title'], `build ${n}: ${hint}`);
+          assert.equal(hint, 'Press any key or tap the picture to start.');
+        }
+        await context.close();
+      } finally {
+        await own.stop();
+      }
     });
 
     test('it can be installed: a manifest with its icons', async () => {
