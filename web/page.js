@@ -471,8 +471,28 @@
 
   const run = argumentsFrom(new URLSearchParams(location.search));
   const errors = [];
-  // What the program wrote (it has no file system here), by name.
+  // What the program wrote (it has no file system here), by name, as Blobs.
   const files = new Map();
+  // Files being written, by the program's number for each: their pieces
+  // gathered into Blobs a few at a time, which the browser may keep out of
+  // memory, as the program's memory stays the same however long it records.
+  const writing = new Map();
+  function filePiece(id, bytes) {
+    let file = writing.get(id);
+    if (!file) writing.set(id, (file = { blobs: [], pieces: [], size: 0 }));
+    file.pieces.push(bytes);
+    file.size += bytes.length;
+    if (file.size >= 1 << 20) {
+      file.blobs.push(new Blob(file.pieces));
+      file.pieces = [];
+      file.size = 0;
+    }
+  }
+  function fileDone(id, name) {
+    const file = writing.get(id) ?? { blobs: [], pieces: [] };
+    writing.delete(id);
+    files.set(name, new Blob([...file.blobs, ...file.pieces]));
+  }
 
   if (run.ega) canvas.height = screenHeight = 350;
   layout();
@@ -480,7 +500,8 @@
   watchRatio();
 
   window.Module = {
-    page: { show, palette, takeKey, file: (name, bytes) => files.set(name, bytes) },
+    page: { show, palette, takeKey, file: (name, bytes) => files.set(name, new Blob([bytes])), filePiece, fileDone,
+      fileDropped: (id) => writing.delete(id) },
     print: (line) => console.log(line),
     printErr: (line) => {
       errors.push(line);

@@ -370,8 +370,8 @@ export function pageTests(name) {
 
     test('?record=1 offers the run as the GIF --record writes', async () => {
       const file = join(folder, 'native.gif');
-      capture(folder, ['--seed', String(seed), '--frames', '20', '--record', file], []);
-      const { page, context } = await open(`?seed=${seed}&record=1&frames=20`);
+      capture(folder, ['--seed', String(seed), '--frames', '200', '--record', file], []);
+      const { page, context } = await open(`?seed=${seed}&record=1&frames=200`);
       await waitPhase(page, 'title');
       await page.keyboard.press('a');
       await waitPhase(page, 'closing');
