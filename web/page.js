@@ -301,11 +301,46 @@
     after(wait, wait === -1, turn);
   }
 
+  // The canvas's text alternative: which page it shows, and the words on it.
+  const pageNames = {
+    loading: 'The demo, loading',
+    title: 'The title page',
+    animation: 'The animation: wireframe crosses and cubes flying over a star field',
+    closing: 'The closing page',
+    done: 'The closing page',
+    error: 'The demo, stopped',
+  };
+  // Lines of one colour make one block, a line that goes on a sentence (it
+  // starts in lower case, or follows a lone "by") joins the one before.
+  let words = '';
+  function texts(lines) {
+    const blocks = [];
+    let last = null;
+    for (const line of lines.split('\n')) {
+      const text = line.slice(1).replace(/\s+/g, ' ').trim();
+      if (!text) continue;
+      if (last && last.colour === line[0] && (/^[a-z]/.test(text) || /^[a-z]+$/.test(last.text))) {
+        last.text += ` ${text}`;
+      } else {
+        blocks.push((last = { colour: line[0], text }));
+      }
+    }
+    words = blocks.reduce((all, b) => (all ? `${all}${/[.!?:]$/.test(all) ? ' ' : '. '}${b.text}` : b.text), '');
+    describe();
+  }
+  function describe() {
+    const name = pageNames[state.phase] ?? pageNames.loading;
+    const said = words ? `${name}: ${words}` : name;
+    const label = /[.!?]$/.test(said) ? said : `${said}.`;
+    if (canvas.getAttribute('aria-label') !== label) canvas.setAttribute('aria-label', label);
+  }
+
   function phase(name, frame) {
     state.frame = frame;
     if (name !== state.phase) {
       state.phase = name;
       say(hints[name] ?? '');
+      describe();
     }
     if (typeof state.onphase === 'function') state.onphase(name, frame);
   }
@@ -349,6 +384,7 @@
     state.message = text;
     state.phase = 'error';
     say(hints.error);
+    describe();
     message.textContent = text;
     message.hidden = false;
     saveButton.disabled = true;
@@ -500,7 +536,7 @@
   watchRatio();
 
   window.Module = {
-    page: { show, palette, takeKey, file: (name, bytes) => files.set(name, new Blob([bytes])), filePiece, fileDone,
+    page: { show, palette, takeKey, texts, file: (name, bytes) => files.set(name, new Blob([bytes])), filePiece, fileDone,
       fileDropped: (id) => writing.delete(id) },
     print: (line) => console.log(line),
     printErr: (line) => {

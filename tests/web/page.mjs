@@ -79,6 +79,7 @@ export function pageTests(name) {
     }
 
     const phaseOf = (page) => page.evaluate(() => window.demo3d.phase);
+    const label = (page) => page.$eval('#screen', (c) => c.getAttribute('aria-label'));
     const frameOf = (page) => page.evaluate(() => window.demo3d.frame);
 
     // What the page offers as a download (a link clicked in the script), by
@@ -109,6 +110,12 @@ export function pageTests(name) {
       assert.equal(await frameOf(page), 0);
       let shot = await screenshot(page);
       assertShows(shot.data, shot.width, want.title, shot);
+      // What a screen reader says of the picture: the page it shows, in words.
+      assert.match(await label(page), /^The title page: THREE DIMENSIONAL GRAPHIC ANIMATION DEMO\. by Quorvane Software\. [A-Z][a-z-]+ objects? in flight - any key brings (them|it) to rest\. Press any key to begin\.$/);
+      if (!firefox) {
+        const node = await page.accessibility.snapshot({ root: await page.$('#screen') });
+        assert.equal(node.name, await label(page));
+      }
 
       // The canvas as it is when frame 300 is shown, taken in the same turn.
       await page.evaluate(() => {
@@ -129,8 +136,11 @@ export function pageTests(name) {
       await page.waitForFunction(() => window.frame300 !== undefined, { timeout: 30000 });
       assertShows(unpacked(await page.evaluate(() => window.frame300)), 640, want['300']);
 
+      assert.equal(await label(page), 'The animation: wireframe crosses and cubes flying over a star field.');
+
       await page.keyboard.press('x');
       await waitPhase(page, 'closing');
+      assert.match(await label(page), /^The closing page: MARKETING ANNOUNCEMENT\. The routines used in this program perform accurate calculations in three dimensions and produce .* can be obtained by sending \$12\.95 to\. Quorvane Software\. 1417 Lantern Hill Road\. Marrowby, OH 45099\.$/);
       shot = await screenshot(page);
       assertShows(shot.data, shot.width, want.final, shot);
       await page.keyboard.press('Enter');
@@ -576,7 +586,7 @@ export function pageTests(name) {
         const link = document.querySelector('link[rel=manifest]');
         const m = await (await fetch(link.href)).json();
         const icons = await Promise.all(m.icons.map(async (i) => ({
-          sizes: i.sizes, type: i.type, bytes: window.packed(new Uint8Array(await (await fetch(new URL(i.src, link.href))).arrayBuffer())),
+          sizes: i.sizes, type: i.type, purpose: i.purpose, bytes: window.packed(new Uint8Array(await (await fetch(new URL(i.src, link.href))).arrayBuffer())),
         })));
         return { ...m, icons };
       });
@@ -585,7 +595,19 @@ export function pageTests(name) {
       for (const icon of manifest.icons) {
         const png = PNG.sync.read(unpacked(icon.bytes));
         assert.equal(`${png.width}x${png.height}`, icon.sizes);
+        if (icon.purpose !== 'maskable') continue;
+        // A maskable icon's picture keeps inside the middle circle of 80%,
+        // which every shape a phone cuts leaves whole.
+        const r = 0.4 * png.width;
+        for (let y = 0; y < png.height; ++y) {
+          for (let x = 0; x < png.width; ++x) {
+            const i = (y * png.width + x) * 4;
+            const lit = png.data[i] + png.data[i + 1] + png.data[i + 2] > 0;
+            if (lit) assert.ok(Math.hypot(x + 0.5 - png.width / 2, y + 0.5 - png.height / 2) <= r, `lit at ${x}, ${y}`);
+          }
+        }
       }
+      assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'), 'no maskable icon');
       if (!firefox) {
         const cdp = await page.createCDPSession();
         assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);

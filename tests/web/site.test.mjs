@@ -36,8 +36,8 @@ const js = named(/^demo3d\.[0-9a-f]{12}\.js$/);
 describe('the site', () => {
   test('holds the page\'s files and nothing else', () => {
     const page = files.filter((f) => !/\.(gz|br)$/.test(f)).sort();
-    assert.deepEqual(page, [js, wasm, 'icon-180.png', 'icon-192.png', 'icon-48.png', 'icon-512.png', 'index.html',
-      'manifest.webmanifest', 'sw.js'].sort());
+    assert.deepEqual(page, [js, wasm, 'icon-180.png', 'icon-192.png', 'icon-48.png', 'icon-512.png',
+      'icon-maskable-512.png', 'index.html', 'manifest.webmanifest', 'sw.js'].sort());
     for (const f of files) assert.ok(statSync(join(site, f)).isFile(), `${f} is not a file`);
   });
 
