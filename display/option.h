@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -24,7 +25,12 @@ public:
     template <class T>
     static constexpr Option whole(const char* name, const char* valueName, const char* help, T& field, long lo,
                                   long hi) {
-        Option o{name, valueName, help, Whole{&field, [](void* f, long v) { *static_cast<T*>(f) = T(v); }}};
+        Option o{name, valueName, help,
+                 Whole{&field, [](void* f, long v) { *static_cast<T*>(f) = T(v); },
+                       [](const void* f) {
+                           if constexpr (std::is_arithmetic_v<T>) return std::to_string(*static_cast<const T*>(f));
+                           return std::string();
+                       }}};
         o.lo_ = lo;
         o.hi_ = hi;
         return o;
@@ -56,10 +62,17 @@ public:
         return o;
     }
 
+    // Its help ends with its default: the value its field holds now, as the
+    // option is made from the field's initialiser, before any command line is
+    // read. `meaning` stands for the value where the number alone says too
+    // little (0: "the largest that fits").
+    Option withDefault(const char* meaning = nullptr) const;
+
     const char* name() const { return name_; }  // "seed", for --seed
     // What --help shows after the name: "S", "{auto,braille}", "WHEN=FILE ..."; "" for a flag.
     std::string valueShown() const;
-    const char* help() const { return help_; }
+    // Its line in --help, with its range and default where they are shown.
+    std::string help() const;
     bool takesValue() const { return !std::holds_alternative<bool*>(field_); }
     // A flag may always be given again: it stays on.
     bool repeatable() const { return repeatable_ || !takesValue(); }
@@ -73,6 +86,7 @@ private:
     struct Whole {
         void* field;
         void (*store)(void* field, long value);
+        std::string (*show)(const void* field);
     };
     using Field = std::variant<bool*, Whole, std::chrono::nanoseconds*, std::string*, std::optional<std::string>*,
                                std::vector<std::string>*>;
@@ -88,6 +102,7 @@ private:
     long hi_ = 0;
     std::span<const char* const> choices_;
     bool repeatable_ = false;
+    std::string default_;  // as --help shows it; "" where it does not
 };
 
 }  // namespace demo3d::display
