@@ -17,14 +17,11 @@ namespace demo3d::display {
 class Option {
 public:
     // Given or not.
-    static constexpr Option flag(const char* name, const char* help, bool& field) {
-        return {name, nullptr, help, &field};
-    }
+    static Option flag(const char* name, const char* help, bool& field) { return {name, nullptr, help, &field}; }
     // A whole number from lo to hi, into any field a long converts to (an
     // int, an unsigned, a std::optional of either).
     template <class T>
-    static constexpr Option whole(const char* name, const char* valueName, const char* help, T& field, long lo,
-                                  long hi) {
+    static Option whole(const char* name, const char* valueName, const char* help, T& field, long lo, long hi) {
         Option o{name, valueName, help,
                  Whole{&field, [](void* f, long v) { *static_cast<T*>(f) = T(v); },
                        [](const void* f) {
@@ -36,27 +33,25 @@ public:
         return o;
     }
     // Seconds from 0 to `most`, decimals allowed.
-    static constexpr Option seconds(const char* name, const char* valueName, const char* help,
-                                    std::chrono::nanoseconds& field, long most) {
+    static Option seconds(const char* name, const char* valueName, const char* help, std::chrono::nanoseconds& field,
+                          long most) {
         Option o{name, valueName, help, &field};
         o.hi_ = most;
         return o;
     }
     // One of `choices`, which --help lists.
-    static constexpr Option choice(const char* name, const char* help, std::string& field,
-                                   std::span<const char* const> choices) {
+    static Option choice(const char* name, const char* help, std::string& field, std::span<const char* const> choices) {
         Option o{name, nullptr, help, &field};
         o.choices_ = choices;
         return o;
     }
     // Any text; the field says whether it was given.
-    static constexpr Option text(const char* name, const char* valueName, const char* help,
-                                 std::optional<std::string>& field) {
+    static Option text(const char* name, const char* valueName, const char* help, std::optional<std::string>& field) {
         return {name, valueName, help, &field};
     }
     // Each value given, in order; given more than once only if `repeatable`.
-    static constexpr Option list(const char* name, const char* valueName, const char* help,
-                                 std::vector<std::string>& field, bool repeatable) {
+    static Option list(const char* name, const char* valueName, const char* help, std::vector<std::string>& field,
+                       bool repeatable) {
         Option o{name, valueName, help, &field};
         o.repeatable_ = repeatable;
         return o;
@@ -91,7 +86,7 @@ private:
     using Field = std::variant<bool*, Whole, std::chrono::nanoseconds*, std::string*, std::optional<std::string>*,
                                std::vector<std::string>*>;
 
-    constexpr Option(const char* name, const char* valueName, const char* help, Field field)
+    Option(const char* name, const char* valueName, const char* help, Field field)
         : name_(name), valueName_(valueName), help_(help), field_(field) {}
 
     const char* name_;
