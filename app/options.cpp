@@ -112,7 +112,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     // Each backend's own settings, at their defaults, its options bound to them.
     for (const display::BackendType* type : display::backendTypes()) {
         if (!type->options) continue;
-        const auto& settings = o.host.own[type->name] = type->options->make();
+        const auto& settings = o.host.backendSettings[type->name] = type->options->make();
         for (const Option& option : settings->options()) rows.push_back({&option});
     }
     std::vector<std::unique_ptr<display::BackendSettings>> absentSettings;
@@ -139,7 +139,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
             break;
     }
 
-    for (const auto& [name, settings] : o.host.own) {
+    for (const auto& [name, settings] : o.host.backendSettings) {
         std::string why;
         if (!settings->settle(o.host, why)) return fail(why);
     }

@@ -99,7 +99,7 @@ struct HostSettings {
     // window it was given, a screensaver starts at once.
     bool noPages = false;
     // By the backend's name, for those with options of their own.
-    std::map<std::string, std::shared_ptr<BackendSettings>, std::less<>> own;
+    std::map<std::string, std::shared_ptr<BackendSettings>, std::less<>> backendSettings;
 };
 
 // A backend's own options, known in every build (one without the backend

@@ -11,7 +11,7 @@ std::unique_ptr<Backend> start(const BackendType& type, const HostSettings& sett
                                std::string& why) {
     // Settings no command line filled are the backend's defaults.
     std::shared_ptr<BackendSettings> own;
-    if (const auto found = settings.own.find(type.name); found != settings.own.end()) {
+    if (const auto found = settings.backendSettings.find(type.name); found != settings.backendSettings.end()) {
         own = found->second;
     } else if (type.options) {
         own = type.options->make();

@@ -81,10 +81,10 @@ bool usesOptionOf(const std::string& args, const char* name) {
 
 // What the command line asked of the window and the terminal, in a build with them.
 const display::WindowSettings& window(const Options& o) {
-    return static_cast<const display::WindowOptions&>(*o.host.own.at("window")).settings;
+    return static_cast<const display::WindowOptions&>(*o.host.backendSettings.at("window")).settings;
 }
 const display::TerminalSettings& terminal(const Options& o) {
-    return static_cast<const display::TerminalOptions&>(*o.host.own.at("terminal")).settings;
+    return static_cast<const display::TerminalOptions&>(*o.host.backendSettings.at("terminal")).settings;
 }
 
 TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
