@@ -181,6 +181,26 @@ TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
     }
 }
 
+// --help shows a default as its field holds it when the option is made.
+TEST(CommandLine, HelpShowsTheDefaultsOfTheFields) {
+    Fields f;
+    f.count = 9;
+    f.hold = std::chrono::milliseconds(1500);
+    const display::Option options[] = {
+        display::Option::whole("count", "N", "an int", f.count, -3, 12).withDefault(),
+        display::Option::whole("zero", "N", "an int", f.count, 0, 12).withDefault("as much as fits"),
+        display::Option::whole("small", "S", "an optional number", f.small, 0, 65535).withDefault(),
+        display::Option::seconds("hold", "SECONDS", "seconds", f.hold, 60).withDefault(),
+        display::Option::choice("mode", "a choice", f.mode, Fields::kModes).withDefault(),
+    };
+    std::vector<OptionRow> rows;
+    for (const display::Option& o : options) rows.push_back({&o});
+    const std::string lines = optionLines(rows);
+    for (const char* shown : {"an int (-3 to 12, default 9)\n", "an int (0 to 12, default: as much as fits)\n",
+                              "an optional number\n", "seconds (0 to 60, default 1.5)\n", "a choice (default a)\n"})
+        EXPECT_NE(lines.find(shown), std::string::npos) << shown << " in\n" << lines;
+}
+
 // Parse errors point the way on; a value that is wrong is said plainly.
 TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
     const struct {
