@@ -8,9 +8,9 @@
 #include "app/program.h"
 #include "display/backend.h"
 #include "display/host.h"
-#include "display/signals.h"
 #include "outputs/output.h"
 #include "pages/setupgraphics.h"
+#include "process/signals.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 int main(int argc, char** argv) {
     using namespace demo3d;
     // From the start, so that a signal never finds an output half made.
-    display::installStopSignals();
+    process::installStopSignals();
     OptionsResult parsed = parseOptions(argc, argv);
     if (parsed.outcome == OptionsResult::Outcome::exitOk) {
         std::fputs(parsed.message.c_str(), stdout);
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
     if (!backend) {
         // Stopped while a backend started (a display server that does not
         // answer): nothing was shown, and the process ends as the signal has it.
-        if (const int sig = display::stopSignal()) {
+        if (const int sig = process::stopSignal()) {
             o.outputs.clear();
-            display::dieOf(sig);
+            process::dieOf(sig);
         }
         // The program says so itself; nothing was shown, so no output is owed.
         program.step();
@@ -85,16 +85,16 @@ int main(int argc, char** argv) {
     if (!ending.why.empty()) say(ending.why);
     int status = ending.status;
     // A signal that came after the last wait: the run is whole, but it was asked to end.
-    if (status == 0 && display::stopSignal() != 0) status = 128 + display::stopSignal();
+    if (status == 0 && process::stopSignal() != 0) status = 128 + process::stopSignal();
 
     for (const auto& output : o.outputs) {
-        for (const display::Problem& p : output->problems(ending.cutShort)) {
+        for (const outputs::Problem& p : output->problems(ending.cutShort)) {
             say(p.what);
             if (p.failure && status == 0) status = kStatusOutputFailed;
         }
     }
     // Ended by a signal: everything is finished and said, and the parent is
     // told the truth of how it ended.
-    if (const int sig = display::stopSignal()) display::dieOf(sig);
+    if (const int sig = process::stopSignal()) process::dieOf(sig);
     return status;
 }

@@ -11,7 +11,7 @@ namespace demo3d {
 
 namespace {
 
-using display::Option;
+using process::Option;
 
 // "window, then terminal": what auto tries, in order.
 std::string automaticOrder() {
@@ -71,7 +71,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     std::optional<long> frames;
     bool noPages = false;
     display::Time hold = std::chrono::seconds(3);
-    const auto outputTypes = display::outputTypes();
+    const auto outputTypes = outputs::outputTypes();
     std::vector<std::vector<std::string>> outputValues(outputTypes.size());
 
     std::vector<const char*> backends = {"auto"};
@@ -93,7 +93,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     };
     std::vector<Option> late;
     for (std::size_t i = 0; i < outputTypes.size(); ++i) {
-        const display::OutputType& type = *outputTypes[i];
+        const outputs::OutputType& type = *outputTypes[i];
         // Its option as the registry spells it: "--capture".
         late.push_back(Option::list(type.option + 2, type.valueName, type.help, outputValues[i], type.repeatable));
     }
@@ -141,11 +141,11 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     o.run.pages = !noPages && !o.host.noPages;
 
     // Pages wait for a key; where waits take no time, their pages are held instead.
-    display::RunPlan plan;
+    outputs::RunPlan plan;
     plan.frames = o.run.frames;
     if (virtualClock) plan.pageHold = hold;
     for (std::size_t i = 0; i < outputTypes.size(); ++i) {
-        const display::OutputType& type = *outputTypes[i];
+        const outputs::OutputType& type = *outputTypes[i];
         const std::vector<std::string>& values = outputValues[i];
         if (values.empty()) continue;
         if (!o.run.pages && type.option == std::string_view("--capture")) {
@@ -162,7 +162,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         if (!output) return fail(why);
         o.outputs.push_back(std::move(output));
     }
-    if (const std::string twice = display::targetUsedTwice(o.outputs); !twice.empty()) {
+    if (const std::string twice = outputs::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
     }
     return result;

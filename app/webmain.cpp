@@ -45,7 +45,7 @@ Run* run = nullptr;
 void end(int status) {
     run->host->finish();
     for (const auto& output : run->options.outputs) {
-        for (const display::Problem& p : output->problems(false)) {
+        for (const outputs::Problem& p : output->problems(false)) {
             say(p.what);
             if (p.failure && status == 0) status = kStatusOutputFailed;
         }
@@ -132,7 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
     const display::Framebuffer* screen = run ? run->program->screen() : nullptr;
     std::string why;
     if (!screen) return 0;
-    if (!display::writePng(*screen, "/screen.png", why)) {
+    if (!outputs::writePng(*screen, "/screen.png", why)) {
         say(why);
         return 0;
     }
@@ -142,5 +142,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
 // Hands the page every file the program has completed (the recording, a saved
 // screen): the page keeps them now.
 extern "C" EMSCRIPTEN_KEEPALIVE void demo3dHandFiles() {
-    for (const auto& [name, bytes] : display::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
+    for (const auto& [name, bytes] : outputs::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
 }

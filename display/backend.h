@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
-#include "display/option.h"
 #include "display/phase.h"
+#include "process/option.h"
 
 namespace demo3d::display {
 
@@ -79,7 +79,7 @@ struct HostSettings {
 
 // A backend's own options and the settings they fill, kept in its folder.
 struct BackendOptions {
-    std::span<const Option> options;
+    std::span<const process::Option> options;
     // Its settings back to their defaults, before a command line is read.
     void (*reset)();
     // Once the whole command line is read: checks its settings against the

@@ -9,9 +9,9 @@ namespace {
 
 constexpr const char* kGraphics[] = {"auto", "braille", "symbols", "sixel", "kitty"};
 
-constexpr Option kOptions[] = {
-    Option::choice("term-graphics", "Terminal pictures: auto, braille, symbols, sixel or kitty",
-                   terminalSettings.termGraphics, kGraphics),
+constexpr process::Option kOptions[] = {
+    process::Option::choice("term-graphics", "Terminal pictures: auto, braille, symbols, sixel or kitty",
+                            terminalSettings.termGraphics, kGraphics),
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "display/numbers.h"
-#include "display/quote.h"
+#include "process/numbers.h"
+#include "process/quote.h"
 
 namespace demo3d::display {
 
@@ -17,15 +17,19 @@ namespace {
 
 std::optional<std::string> namedWindow;  // --window-id, as given
 
-constexpr Option kOptions[] = {
-    Option::whole("scale", "N", "Window: integer scale factor (default: the largest that fits)", windowSettings.scale,
-                  1, 16),
-    Option::flag("fullscreen", "Window: fill the screen, keeping the picture's shape", windowSettings.fullscreen),
-    Option::flag("square-pixels", "Window: show 640x350 with square pixels, not at 4:3", windowSettings.squarePixels),
-    Option::text("window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped", namedWindow),
-    Option::flag("root", "Window: draw on the root window (the desktop) until stopped", windowSettings.rootWindow),
-    Option::flag("screensaver", "No pages; in its own window fullscreen, ended by any input",
-                 windowSettings.screensaver),
+constexpr process::Option kOptions[] = {
+    process::Option::whole("scale", "N", "Window: integer scale factor (default: the largest that fits)",
+                           windowSettings.scale, 1, 16),
+    process::Option::flag("fullscreen", "Window: fill the screen, keeping the picture's shape",
+                          windowSettings.fullscreen),
+    process::Option::flag("square-pixels", "Window: show 640x350 with square pixels, not at 4:3",
+                          windowSettings.squarePixels),
+    process::Option::text("window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped",
+                          namedWindow),
+    process::Option::flag("root", "Window: draw on the root window (the desktop) until stopped",
+                          windowSettings.rootWindow),
+    process::Option::flag("screensaver", "No pages; in its own window fullscreen, ended by any input",
+                          windowSettings.screensaver),
 };
 
 // An X window id as xwininfo and the X screen-saver daemon write it (0x1e00007), or decimal.
@@ -39,7 +43,7 @@ bool parseWindowId(const std::string& text, unsigned long& id) {
     // X resource ids have 29 bits.
     constexpr long kIdLimit = 1l << 29;
 #endif
-    if (!parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
+    if (!process::parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
         value >= kIdLimit) {
         return false;
     }
@@ -60,7 +64,7 @@ bool settle(HostSettings& host, std::string& why) {
         const std::string id = namedWindow ? *namedWindow : handed;
         if (!parseWindowId(id, s.windowId)) {
             why = std::string(namedWindow ? "--window-id" : "XSCREENSAVER_WINDOW") +
-                  " needs an X window id (0x... or decimal), not " + quoted(id);
+                  " needs an X window id (0x... or decimal), not " + process::quoted(id);
             return false;
         }
     }
