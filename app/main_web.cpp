@@ -63,7 +63,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
     const display::Framebuffer* screen = run ? run->program().screen() : nullptr;
     std::string why;
     if (!screen) return 0;
-    if (!display::writePng(*screen, "/screen.png", why)) {
+    if (!outputs::writePng(*screen, "/screen.png", why)) {
         std::fprintf(stderr, "demo3d: %s\n", why.c_str());
         return 0;
     }
@@ -73,5 +73,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
 // Hands the page every file the program has completed (the recording, a saved
 // screen): the page keeps them now.
 extern "C" EMSCRIPTEN_KEEPALIVE void demo3dHandFiles() {
-    for (const auto& [name, bytes] : display::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
+    for (const auto& [name, bytes] : outputs::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
 }

@@ -11,7 +11,7 @@ namespace demo3d {
 
 namespace {
 
-using display::Option;
+using process::Option;
 
 // Where nobody is there to press a key, a run needs its number of frames.
 constexpr long kUnwatchedFrames = 400;
@@ -77,7 +77,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     std::optional<long> frames;
     bool noPages = false;
     display::Time hold = std::chrono::seconds(3);
-    const auto outputTypes = display::outputTypes();
+    const auto outputTypes = outputs::outputTypes();
     std::vector<std::vector<std::string>> outputValues(outputTypes.size());
 
     std::vector<const char*> backends = {"auto"};
@@ -99,7 +99,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     };
     std::vector<Option> late;
     for (std::size_t i = 0; i < outputTypes.size(); ++i) {
-        const display::OutputType& type = *outputTypes[i];
+        const outputs::OutputType& type = *outputTypes[i];
         // Its option as the registry spells it: "--capture".
         late.push_back(Option::list(type.option + 2, type.valueName, type.help, outputValues[i], type.repeatable));
     }
@@ -149,12 +149,12 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     o.run.pages = !noPages && !o.host.noPages;
 
     // Pages wait for a key; where waits take no time, their pages are held instead.
-    display::RunPlan plan;
+    outputs::RunPlan plan;
     plan.frames = o.run.frames;
     plan.pages = o.run.pages;
     if (virtualClock) plan.pageHold = hold;
     for (std::size_t i = 0; i < outputTypes.size(); ++i) {
-        const display::OutputType& type = *outputTypes[i];
+        const outputs::OutputType& type = *outputTypes[i];
         const std::vector<std::string>& values = outputValues[i];
         if (values.empty()) continue;
         std::string why;
@@ -162,7 +162,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         if (!output) return fail(why);
         o.outputs.push_back(std::move(output));
     }
-    if (const std::string twice = display::targetUsedTwice(o.outputs); !twice.empty()) {
+    if (const std::string twice = outputs::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
     }
     return result;

@@ -17,7 +17,7 @@ struct Options {
     display::HostSettings host;
     RunSettings run;
     // What the run writes, one for each kind asked for; nothing is opened yet.
-    std::vector<std::unique_ptr<display::Output>> outputs;
+    std::vector<std::unique_ptr<outputs::Output>> outputs;
 };
 
 struct OptionsResult {

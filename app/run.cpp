@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/signals.h"
 #include "outputs/output.h"
+#include "process/signals.h"
 #include "process/status.h"
 
 namespace demo3d {
@@ -50,9 +50,9 @@ std::unique_ptr<Run> Run::start(int argc, const char* const* argv, int& status) 
     if (!run->backend_) {
         // Stopped while a backend started (a display server that does not
         // answer): nothing was shown, and the process ends as the signal has it.
-        if (const int sig = display::stopSignal()) {
+        if (const int sig = process::stopSignal()) {
             o.outputs.clear();
-            display::dieOf(sig);
+            process::dieOf(sig);
         }
         // The program says so itself; nothing was shown, so no output is owed.
         run->program_->step();
@@ -98,9 +98,9 @@ void Run::end(display::Ending ending) {
     if (!ending.why.empty()) say(ending.why);
     int status = ending.status;
     // A signal that came after the last wait: the run is whole, but it was asked to end.
-    if (status == kStatusOk && display::stopSignal() != 0) status = 128 + display::stopSignal();
+    if (status == kStatusOk && process::stopSignal() != 0) status = 128 + process::stopSignal();
     for (const auto& output : options_.outputs) {
-        for (const display::Problem& p : output->problems(ending.cutShort)) {
+        for (const outputs::Problem& p : output->problems(ending.cutShort)) {
             say(p.what);
             if (p.failure && status == kStatusOk) status = kStatusOutputFailed;
         }
@@ -109,12 +109,12 @@ void Run::end(display::Ending ending) {
     over_ = true;
     // Ended by a signal: everything is finished and said, and the parent is
     // told the truth of how it ended.
-    if (const int sig = display::stopSignal()) display::dieOf(sig);
+    if (const int sig = process::stopSignal()) process::dieOf(sig);
 }
 
 int runProgram(int argc, const char* const* argv) {
     // From the start, so that a signal never finds an output half made.
-    display::installStopSignals();
+    process::installStopSignals();
     int status = kStatusOk;
     std::unique_ptr<Run> run = Run::start(argc, argv, status);
     return run ? run->toEnd() : status;

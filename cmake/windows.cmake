@@ -13,4 +13,4 @@ target_link_libraries(demo3d_scr PRIVATE demo3d_core comctl32)
 target_link_options(demo3d_scr PRIVATE -static)
 set_target_properties(demo3d_scr PROPERTIES OUTPUT_NAME demo3d SUFFIX .scr)
 
-add_subdirectory(tests/windows)
+add_subdirectory(tests/app/windows)

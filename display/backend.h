@@ -12,10 +12,13 @@
 #include <string_view>
 
 #include "display/framebuffer.h"
-#include "display/option.h"
 #include "display/phase.h"
+#include "process/option.h"
 
 namespace demo3d::display {
+
+// The backends bind their own options.
+using process::Option;
 
 // Time on the run's clock: real (monotonic) in hosts that show, virtual in headless.
 using Time = std::chrono::nanoseconds;

@@ -1,7 +1,7 @@
 // The registry of backends. Each backend's module.cmake adds its row to the
 // list CMake writes (backendlist.cpp), in the order `auto` tries them.
 #include "display/backend.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -42,7 +42,7 @@ std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, in
         if (!type->automatic) continue;
         if (auto backend = start(*type, settings, width, height, why)) return backend;
         // Stopped on the way: not the next one.
-        if (stopSignal() != 0) return nullptr;
+        if (process::stopSignal() != 0) return nullptr;
         reasons += (reasons.empty() ? "no " : "; no ") + std::string(type->name) + " (" + why + ")";
     }
     why = reasons.empty() ? "no display or terminal is available" : reasons;

@@ -1,6 +1,6 @@
 #include "display/host.h"
 
-#include "display/signals.h"
+#include "process/signals.h"
 #include "process/status.h"
 
 namespace demo3d::display {
@@ -61,7 +61,7 @@ Ending Host::run(Stepped& program) {
     // A stop signal ends the run at the next chance: between turns, and
     // whenever a wait wakes.
     auto signalled = [&] {
-        if (const int sig = stopSignal()) {
+        if (const int sig = process::stopSignal()) {
             ending = {128 + sig, true, ""};
             return true;
         }

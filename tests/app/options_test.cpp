@@ -45,20 +45,20 @@ struct Fields {
     std::vector<std::string> once;
 
     static constexpr const char* kModes[] = {"a", "bb"};
-    std::vector<display::Option> options = {
-        display::Option::flag("flag", "a flag", flag),
-        display::Option::whole("count", "N", "an int", count, -3, 12),
-        display::Option::whole("small", "S", "an optional number", small, 0, 65535),
-        display::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
-        display::Option::choice("mode", "a choice", mode, kModes),
-        display::Option::text("name", "NAME", "any text", name),
-        display::Option::list("many", "X", "as often as given", many, true),
-        display::Option::list("once", "X", "at most once", once, false),
-        display::Option::flag("elsewhere", "a backend's", flag),
+    std::vector<process::Option> options = {
+        process::Option::flag("flag", "a flag", flag),
+        process::Option::whole("count", "N", "an int", count, -3, 12),
+        process::Option::whole("small", "S", "an optional number", small, 0, 65535),
+        process::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
+        process::Option::choice("mode", "a choice", mode, kModes),
+        process::Option::text("name", "NAME", "any text", name),
+        process::Option::list("many", "X", "as often as given", many, true),
+        process::Option::list("once", "X", "at most once", once, false),
+        process::Option::flag("elsewhere", "a backend's", flag),
     };
     std::vector<OptionRow> rows() const {
         std::vector<OptionRow> rows;
-        for (const display::Option& o : options) rows.push_back({&o});
+        for (const process::Option& o : options) rows.push_back({&o});
         rows.back().absentBackend = "distant";
         return rows;
     }
@@ -73,7 +73,7 @@ bool usesOptionOf(const std::string& args, const char* name) {
     if (!options) return false;
     const std::unique_ptr<display::BackendSettings> settings = options->make();
     for (const std::string& word : testing::words(args)) {
-        for (const display::Option& option : settings->options())
+        for (const process::Option& option : settings->options())
             if (word.substr(0, word.find('=')) == std::string("--") + option.name()) return true;
     }
     return false;
@@ -441,7 +441,7 @@ TEST(CommandLine, HelpAndVersion) {
             EXPECT_NE(help.out.find(std::string("  ") + type->name + " "), std::string::npos) << type->name;
             if (!type->options) continue;
             const std::unique_ptr<display::BackendSettings> settings = type->options->make();
-            for (const display::Option& option : settings->options())
+            for (const process::Option& option : settings->options())
                 names.push_back(std::string("--") + option.name());
         }
         for (const std::string& name : names) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;

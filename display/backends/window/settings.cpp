@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "display/numbers.h"
-#include "display/quote.h"
+#include "process/numbers.h"
+#include "process/quote.h"
 
 namespace demo3d::display {
 
@@ -24,7 +24,7 @@ bool parseWindowId(const std::string& text, unsigned long& id) {
     // X resource ids have 29 bits.
     constexpr long kIdLimit = 1l << 29;
 #endif
-    if (!parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
+    if (!process::parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
         value >= kIdLimit) {
         return false;
     }
@@ -60,7 +60,7 @@ bool WindowOptions::settle(HostSettings& host, std::string& why) {
         const std::string id = namedWindow_ ? *namedWindow_ : handed;
         if (!parseWindowId(id, s.windowId)) {
             why = std::string(namedWindow_ ? "--window-id" : "XSCREENSAVER_WINDOW") +
-                  " needs an X window id (0x... or decimal), not " + quoted(id);
+                  " needs an X window id (0x... or decimal), not " + process::quoted(id);
             return false;
         }
     }

@@ -21,7 +21,7 @@
 #include "display/backends/window/layout.h"
 #include "display/backends/window/settings.h"
 #include "display/backends/window/window.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -268,7 +268,7 @@ void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     for (;;) {
         pump(keys);
         if (untilKey && !keys.empty()) return;
-        if (stopSignal() != 0) return;
+        if (process::stopSignal() != 0) return;
         const Time left = deadline - now();
         if (left <= Time::zero()) return;
         const auto sleep = std::chrono::ceil<std::chrono::milliseconds>(std::min<Time>(left, kSlice));
