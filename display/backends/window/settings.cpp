@@ -65,12 +65,8 @@ bool WindowOptions::settle(HostSettings& host, std::string& why) {
         }
     }
     if (s.windowId != 0 || s.rootWindow) {
-        if (host.backend == "auto") host.backend = "window";
-        if (host.backend != "window") {
-            why = std::string(namedWindow_ ? "--window-id" : "--root") + " draws in a window, not in the " +
-                  host.backend + " backend";
-            return false;
-        }
+        // Another backend was refused with these options already.
+        host.backend = "window";
         // No key can reach a window the program was given.
         host.noPages = true;
     }
