@@ -1,6 +1,8 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -23,8 +25,13 @@ display::Ending unforeseen(const std::exception& e) { return {1, true, std::stri
 std::unique_ptr<Run> Run::start(int argc, const char* const* argv, int& status) {
     OptionsResult parsed = parseOptions(argc, argv);
     if (parsed.outcome == OptionsResult::Outcome::exitOk) {
-        std::fputs(parsed.message.c_str(), stdout);
+        // Help that did not reach its reader (a full disk, a closed output) is
+        // an error, as it is for the system's own tools.
         status = kStatusOk;
+        if (std::fputs(parsed.message.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            say(std::string("write error: ") + std::strerror(errno));
+            status = kStatusWriteFailed;
+        }
         return nullptr;
     }
     if (parsed.outcome == OptionsResult::Outcome::badInput) {

@@ -511,6 +511,18 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(unknown.err.substr(unknown.err.size() - std::min(unknown.err.size(), tail.size())), tail) << unknown.err;
 }
 
+// Help that cannot be written is an error, as it is for the system's tools.
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsStatusOne) {
+    for (const char* flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        testing::Child child({"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", testing::programPath(), flag});
+        const std::optional<int> status = child.waitExit(testing::milliseconds(30000));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 1);
+        EXPECT_EQ(child.err(), "demo3d: write error: No space left on device\n");
+    }
+}
+
 TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {
     // No display, no terminal (stdin is /dev/null): nothing can start, and
     // outputs asked for leave nothing behind and add no complaint of their own.
