@@ -78,7 +78,14 @@ std::string help(std::span<const OptionRow> rows) {
     text += "\nExit status:\n";
     for (const StatusLine& line : kStatusLines)
         text += "  " + std::to_string(line.status) + "      " + line.meaning + "\n";
+#ifdef _WIN32
+    // The console's events stand for the signals there.
+    return text +
+           "  130    ended by Ctrl-C or Ctrl-Break\n"
+           "  143    ended by the console closing, a logoff or a shutdown\n";
+#else
     return text + "  128+N  ended by signal N (it dies of that signal)\n";
+#endif
 }
 
 }  // namespace

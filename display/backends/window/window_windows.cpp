@@ -293,13 +293,8 @@ void WindowBackend::close() {
     }
 }
 
-bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* own, std::string& why) {
-    if (static_cast<const WindowOptions&>(*own).settings.rootWindow) {
-        why = "--root draws on an X root window, which Windows has not";
-        return false;
-    }
-    return true;
-}
+// Windows always has its desktop; --root is not offered there.
+bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* /*own*/, std::string& /*why*/) { return true; }
 
 std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
                                     std::string& why) {

@@ -135,12 +135,19 @@ done <<'CASES'
 2|demo3d.exe|--bogus|--bogus
 2|demo3d.exe|--backend terminal|terminal
 2|demo3d.exe|--backend headless --capture title=nofolder/t.png|nofolder
-1|demo3d.exe|--backend window --root|--root
+2|demo3d.exe|--root|unknown option '--root'
 1|demo3d.exe|--window-id 1000000000|no such window
 2|demo3d.scr|/p|window handle
 2|demo3d.scr|/x|/x
 0|demo3d.scr|--backend headless --seed 3 --frames 2 --capture 2=two.png|
 CASES
+# This build's help speaks of Windows: nothing of X, its daemon or its signals.
+wine "$win/demo3d.exe" --help >"$work/stdout" 2>/dev/null || true
+if said=$(grep -oE "X window|XSCREENSAVER_WINDOW|xscreensaver|SIGTERM|--root" "$work/stdout"); then
+  fail "demo3d.exe --help speaks of X: $(echo $said)"
+else
+  pass "demo3d.exe --help has no X-only words"
+fi
 if cmp -s "$work/out/two.png" <(cd "$work/out" && "$native/demo3d" --backend headless --seed 3 --frames 2 --capture 2=/dev/stdout); then
   pass "demo3d.scr runs demo3d's own options"
 else
