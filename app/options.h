@@ -30,7 +30,4 @@ struct OptionsResult {
 // argv is left as it is, and it may be called again.
 OptionsResult parseOptions(int argc, const char* const* argv);
 
-// Bad input: an unknown option, a bad number, a bad capture, an unwritable file.
-constexpr int kStatusBadInput = 2;
-
 }  // namespace demo3d

@@ -9,8 +9,15 @@ namespace {
 
 std::unique_ptr<Backend> start(const BackendType& type, const HostSettings& settings, int width, int height,
                                std::string& why) {
-    if (!type.canStart(settings, why)) return nullptr;
-    return type.open(settings, width, height, why);
+    // Settings no command line filled are the backend's defaults.
+    std::shared_ptr<BackendSettings> own;
+    if (const auto found = settings.backendSettings.find(type.name); found != settings.backendSettings.end()) {
+        own = found->second;
+    } else if (type.options) {
+        own = type.options->make();
+    }
+    if (!type.canStart(settings, own.get(), why)) return nullptr;
+    return type.open(settings, own.get(), width, height, why);
 }
 
 }  // namespace

@@ -1,15 +1,9 @@
 #include "display/host.h"
 
 #include "process/signals.h"
+#include "process/status.h"
 
 namespace demo3d::display {
-
-namespace {
-
-// Every output failed: the status of an output that could not be written.
-constexpr int kStatusSpent = 3;
-
-}  // namespace
 
 const char* phaseName(Phase phase) {
     switch (phase) {
@@ -78,7 +72,7 @@ Ending Host::run(Stepped& program) {
         if (backend_.watched() || observers_.empty()) return false;
         for (const Observer* o : observers_)
             if (!o->spent()) return false;
-        ending = {kStatusSpent, true, ""};
+        ending = {kStatusOutputFailed, true, ""};
         return true;
     };
     try {

@@ -32,6 +32,9 @@ public:
 struct RunPlan {
     long frames = 0;            // the run ends after this frame; 0: when a key is pressed
     display::Time pageHold{0};  // how long a page is shown where waits take no time
+    // The title and the closing page are shown: an output that needs one
+    // refuses to be made without them.
+    bool pages = true;
 };
 
 // One kind of output, as the registry lists it: the option that asks for it.
@@ -40,8 +43,8 @@ struct OutputType {
     const char* valueName;  // "WHEN=FILE"
     const char* help;
     bool repeatable;
-    // From the option's values, as given. Null with `why` for a bad value;
-    // nothing is opened yet.
+    // From the option's values, as given. Null with `why` for a bad value or
+    // one the plan has no room for; nothing is opened yet.
     std::unique_ptr<Output> (*make)(const std::vector<std::string>& values, const RunPlan& plan, std::string& why);
 };
 

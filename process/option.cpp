@@ -1,6 +1,7 @@
 #include "process/option.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "process/numbers.h"
 #include "process/quote.h"
@@ -15,6 +16,30 @@ std::string Option::valueShown() const {
     }
     if (!takesValue()) return "";
     return std::string(valueName_ ? valueName_ : "VALUE") + (repeatable_ ? " ..." : "");
+}
+
+Option Option::withDefault(const char* meaning) const {
+    Option o = *this;
+    if (const Whole* whole = std::get_if<Whole>(&field_)) {
+        o.default_ = meaning ? std::string(": ") + meaning : " " + whole->show(whole->field);
+    } else if (auto* const* time = std::get_if<std::chrono::nanoseconds*>(&field_)) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, " %g", std::chrono::duration<double>(**time).count());
+        o.default_ = seconds;
+    } else if (std::string* const* text = std::get_if<std::string*>(&field_)) {
+        o.default_ = " " + **text;
+    }
+    return o;
+}
+
+std::string Option::help() const {
+    if (default_.empty()) return help_;
+    // A number's range goes with its default.
+    std::string range;
+    if (std::holds_alternative<Whole>(field_) || std::holds_alternative<std::chrono::nanoseconds*>(field_)) {
+        range = std::to_string(lo_) + " to " + std::to_string(hi_) + ", ";
+    }
+    return std::string(help_) + " (" + range + "default" + default_ + ")";
 }
 
 bool Option::take(std::string_view value, std::string& why) const {

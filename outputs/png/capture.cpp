@@ -21,6 +21,11 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
         }
         const std::string when = c.substr(0, eq);
         const std::string path = c.substr(eq + 1);
+        if ((when == "title" || when == "final") && !plan.pages) {
+            why = "--capture " + when + ": there is no " + (when == "title" ? "title" : "closing") +
+                  " page in this run (--no-pages, --screensaver or a given window)";
+            return nullptr;
+        }
         if (when == "title") {
             points.push_back({display::Phase::title, 0, path, when});
         } else if (when == "final") {

@@ -506,7 +506,7 @@ term::ProbeResult probePictures(std::string& replies) {
     }
 }
 
-bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
+bool canStartTerminal(const HostSettings& /*settings*/, const BackendSettings* /*own*/, std::string& why) {
     if (!::isatty(STDIN_FILENO)) {
         why = "standard input is not a terminal";
         return false;
@@ -527,8 +527,9 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
-    const TerminalSettings& settings = terminalSettings;
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, const BackendSettings* own, int /*width*/,
+                                      int /*height*/, std::string& why) {
+    const TerminalSettings& settings = static_cast<const TerminalOptions&>(*own).settings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);

@@ -698,8 +698,8 @@ void WindowBackend::close() {
 
 // Without a display server SDL would only probe (and have its libraries
 // complain on stderr) before falling back to an off-screen driver.
-bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
-    const WindowSettings& settings = windowSettings;
+bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* own, std::string& why) {
+    const WindowSettings& settings = static_cast<const WindowOptions&>(*own).settings;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((settings.windowId != 0 || settings.rootWindow) && (!x11 || !*x11)) {
@@ -713,8 +713,9 @@ bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
+                                    std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(static_cast<const WindowOptions&>(*own).settings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }

@@ -293,16 +293,17 @@ void WindowBackend::close() {
     }
 }
 
-bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
-    if (windowSettings.rootWindow) {
+bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* own, std::string& why) {
+    if (static_cast<const WindowOptions&>(*own).settings.rootWindow) {
         why = "--root draws on an X root window, which Windows has not";
         return false;
     }
     return true;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
+                                    std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(static_cast<const WindowOptions&>(*own).settings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }
