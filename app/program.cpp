@@ -48,7 +48,7 @@ Wait Program::start() {
     if (settings_.seed) {
         random.seedrandom(*settings_.seed);
     } else {
-        random.setstate(freshSeed());
+        randomize(random);
     }
     if (!setupgraphics(graphics)) {
         phase_ = Phase::done;

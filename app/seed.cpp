@@ -45,4 +45,6 @@ std::uint32_t freshSeed() {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+void randomize(Random& random) { random.seedrandom(static_cast<std::uint16_t>(freshSeed())); }
+
 }  // namespace demo3d

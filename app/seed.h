@@ -5,9 +5,15 @@
 
 #include <cstdint>
 
+#include "scene/random.h"
+
 namespace demo3d {
 
-// A whole generator state, fresh at every call.
+// 32 fresh bits at every call.
 std::uint32_t freshSeed();
+
+// Seeds `random` from freshSeed(), as --seed would with some seed from 0 to
+// 65535: an unseeded run is one of the runs a seed gives.
+void randomize(Random& random);
 
 }  // namespace demo3d
