@@ -2,6 +2,7 @@
 // program, and turns every way it can end into one message and exit status.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/options.h"
@@ -16,6 +17,8 @@ namespace {
 
 // An output file that failed during the run.
 constexpr int kStatusOutputFailed = 3;
+// Memory ran out.
+constexpr int kStatusOutOfMemory = 5;
 
 void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_str()); }
 
@@ -34,7 +37,8 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
-int main(int argc, char** argv) {
+// Out of memory anywhere says so plainly; in the run, see below.
+int main(int argc, char** argv) try {
     using namespace demo3d;
     // From the start, so that a signal never finds an output half made.
     display::installStopSignals();
@@ -78,6 +82,11 @@ int main(int argc, char** argv) {
     display::Ending ending;
     try {
         ending = host.run(program);
+    } catch (const std::bad_alloc&) {
+        // Nothing more can be made: the outputs are left unfinished (so none
+        // is put in place half made, and each says so), the host given back.
+        backend->close();
+        ending = {kStatusOutOfMemory, false, "out of memory"};
     } catch (const std::exception& e) {
         host.finish();
         ending = {1, true, std::string("stopped: ") + e.what()};
@@ -97,4 +106,7 @@ int main(int argc, char** argv) {
     // told the truth of how it ended.
     if (const int sig = display::stopSignal()) display::dieOf(sig);
     return status;
+} catch (const std::bad_alloc&) {
+    say("out of memory");
+    return kStatusOutOfMemory;
 }

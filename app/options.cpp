@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "app/commandline.h"
+#include "display/quote.h"
+#include "outputs/file/outputfile.h"
 #include "scene/state.h"
 
 namespace demo3d {
@@ -164,6 +166,13 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     }
     if (const std::string twice = display::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
+    }
+    // The terminal backend draws on standard output: no output may go there too.
+    if (chosen && chosen->name == std::string_view("terminal")) {
+        for (const auto& output : o.outputs)
+            for (const std::string& target : output->targets())
+                if (display::isStandardOutput(target))
+                    return fail(display::quote(target) + ": is the terminal the terminal backend draws on");
     }
     return result;
 }
