@@ -151,16 +151,6 @@ struct Descriptor {
     int fd;
 };
 
-// A whole command line to its end, as runProgram runs the program.
-ProgramOutput runLine(const std::vector<std::string>& line, const ChildSetup& setup = {}) {
-    Child child(line, setup);
-    ProgramOutput r;
-    r.status = child.waitExit(60s).value_or(-1);
-    r.out = child.out();
-    r.err = child.err();
-    return r;
-}
-
 // A copy of the program that any user can run, in `dir` (the build may lie
 // where only root can reach).
 std::string programForAnyone(const TempDir& dir) {

@@ -85,12 +85,7 @@ ProgramOutput run(const std::vector<std::string>& args, const std::string& dir, 
     const std::string script = "mount -t tmpfs none /proc/$$/fd && exec \"$@\"";
     std::vector<std::string> line = {"unshare", "-m", "sh", "-c", script, "sh", programPath()};
     line.insert(line.end(), args.begin(), args.end());
-    Child child(line, setup);
-    ProgramOutput r;
-    r.status = child.waitExit(60s).value_or(-1);
-    r.out = child.out();
-    r.err = child.err();
-    return r;
+    return runLine(line, setup);
 }
 
 TEST(OutputNames, NamesTheFileSystemTakesAreWrittenAndOthersRefusedAtTheStart) {

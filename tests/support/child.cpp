@@ -129,7 +129,11 @@ std::string Child::err() const { return readFile(said_.file("stderr")); }
 ProgramOutput runProgram(const std::vector<std::string>& args, const ChildSetup& setup, milliseconds limit) {
     std::vector<std::string> argv = {programPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    Child child(argv, setup);
+    return runLine(argv, setup, limit);
+}
+
+ProgramOutput runLine(const std::vector<std::string>& line, const ChildSetup& setup, milliseconds limit) {
+    Child child(line, setup);
     ProgramOutput result;
     result.status = child.waitExit(limit).value_or(-1);
     result.out = child.out();

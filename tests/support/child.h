@@ -75,5 +75,8 @@ struct ProgramOutput {
 // Runs the program with `args` to its end, killed after `limit`.
 ProgramOutput runProgram(const std::vector<std::string>& args, const ChildSetup& setup = {},
                          milliseconds limit = std::chrono::seconds(60));
+// The same for a whole command line (the program under another, say).
+ProgramOutput runLine(const std::vector<std::string>& line, const ChildSetup& setup = {},
+                      milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace demo3d::testing
