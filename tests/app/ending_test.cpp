@@ -313,6 +313,7 @@ TEST(Ending, ADescriptorsFileIsWrittenThroughNeverReplaced) {
             ASSERT_EQ(got.substr(0, 5), "head\n");
             got.erase(0, 5);
         }
+        ASSERT_FALSE(got.empty());
         const std::string magic = c.capture ? "\x89PNG" : "GIF89a";
         EXPECT_EQ(got.substr(0, magic.size()), magic);
         if (!c.capture) {
