@@ -3,21 +3,17 @@
 
 #ifdef __EMSCRIPTEN__
 #include "outputs/file/memoryfile.h"
-#elif defined(_WIN32)
-#include "outputs/file/windowsfile.h"
 #else
 #include "outputs/file/diskfile.h"
 #endif
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
 #ifdef __EMSCRIPTEN__
 // The page takes the files; the browser gives the program no disk.
 using BuildsFile = MemoryFile;
-#elif defined(_WIN32)
-using BuildsFile = WindowsFile;
 #else
 using BuildsFile = DiskFile;
 #endif
@@ -34,4 +30,4 @@ bool isStandardOutput(const std::string& /*target*/) { return false; }
 bool isStandardOutput(const std::string& target) { return DiskFile::sameAsDescriptor(target, 1); }
 #endif
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

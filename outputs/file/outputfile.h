@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 class OutputFile {
 public:
@@ -47,4 +47,4 @@ std::string fileIdentity(const std::string& target);
 // terminal by another name): a backend that draws there cannot share it.
 bool isStandardOutput(const std::string& target);
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -10,7 +10,7 @@
 
 #include "outputs/file/outputfile.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 class RecordingFile {
 public:
@@ -37,4 +37,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs
