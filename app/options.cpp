@@ -168,12 +168,22 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     if (const std::string twice = outputs::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
     }
-    // The terminal backend draws on standard output: no output may go there too.
-    if (chosen && chosen->name == std::string_view("terminal")) {
-        for (const auto& output : o.outputs)
-            for (const std::string& target : output->targets())
-                if (outputs::isStandardOutput(target))
-                    return fail(process::quote(target) + ": is the terminal the terminal backend draws on");
+    // The terminal backend draws on standard output: no output may go there
+    // too. Under auto, where it is the first that could start.
+    for (const auto& output : o.outputs) {
+        for (const std::string& target : output->targets()) {
+            if (!outputs::isStandardOutput(target)) continue;
+            const display::BackendType* drawing = chosen;
+            for (const display::BackendType* type : display::backendTypes()) {
+                if (drawing || !type->automatic) continue;
+                const auto own = o.host.backendSettings.find(type->name);
+                std::string why;
+                if (type->canStart(o.host, own == o.host.backendSettings.end() ? nullptr : own->second.get(), why))
+                    drawing = type;
+            }
+            if (drawing && drawing->name == std::string_view("terminal"))
+                return fail(process::quote(target) + ": is the terminal the terminal backend draws on");
+        }
     }
     return result;
 }

@@ -513,15 +513,18 @@ TEST(Ending, ValuesThatAreNoTextAreShownEscaped) {
 }
 
 TEST(Ending, TheTerminalBackendDoesNotRecordIntoItsOwnTerminal) {
-    for (const char* target : {"/dev/stdout", "/dev/tty"}) {
-        SCOPED_TRACE(target);
-        SlowTerminal term(words(std::string("--backend terminal --record ") + target), {});
-        ASSERT_TRUE(term.started());
-        EXPECT_EQ(term.waitExit(30s), 2);
-        EXPECT_TRUE(contains(term.taken(), std::string(target) + ": is the terminal the terminal backend draws on"))
-            << term.taken();
-        EXPECT_FALSE(contains(term.taken(), "\x1b[?1049h"));
-        EXPECT_FALSE(contains(term.taken(), "GIF89a"));
+    // Chosen, or the one auto would pick: there is no display.
+    for (const std::string backend : {"--backend terminal ", ""}) {
+        for (const std::string target : {"/dev/stdout", "/dev/tty"}) {
+            SCOPED_TRACE(backend + target);
+            SlowTerminal term(words(backend + "--record " + target), {});
+            ASSERT_TRUE(term.started());
+            EXPECT_EQ(term.waitExit(30s), 2);
+            EXPECT_TRUE(contains(term.taken(), target + ": is the terminal the terminal backend draws on"))
+                << term.taken();
+            EXPECT_FALSE(contains(term.taken(), "\x1b[?1049h"));
+            EXPECT_FALSE(contains(term.taken(), "GIF89a"));
+        }
     }
 }
 
