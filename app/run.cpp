@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@ namespace {
 
 void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_str()); }
 
-// What no part of the run foresaw: it stops, and says what it was.
-display::Ending unforeseen(const std::exception& e) { return {1, true, std::string("stopped: ") + e.what()}; }
+// What no part of the run foresaw: it stops, and says what it was. Memory
+// running out is said plainly, with a status of its own.
+display::Ending unforeseen(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return {kStatusOutOfMemory, false, "out of memory"};
+    return {1, true, std::string("stopped: ") + e.what()};
+}
 
 }  // namespace
 
@@ -101,7 +106,13 @@ display::Host::Next Run::turn() {
 }
 
 void Run::end(display::Ending ending) {
-    host_->finish();
+    // Out of memory, nothing more can be made: the outputs are left unfinished
+    // (none is put in place half made, and each says so), the host given back.
+    if (ending.status == kStatusOutOfMemory) {
+        backend_->close();
+    } else {
+        host_->finish();
+    }
     if (!ending.why.empty()) say(ending.why);
     int status = ending.status;
     // A signal that came after the last wait: the run is whole, but it was asked to end.
@@ -119,12 +130,15 @@ void Run::end(display::Ending ending) {
     if (const int sig = process::stopSignal()) process::dieOf(sig);
 }
 
-int runProgram(int argc, const char* const* argv) {
+int runProgram(int argc, const char* const* argv) try {
     // From the start, so that a signal never finds an output half made.
     process::installStopSignals();
     int status = kStatusOk;
     std::unique_ptr<Run> run = Run::start(argc, argv, status);
     return run ? run->toEnd() : status;
+} catch (const std::bad_alloc&) {
+    say("out of memory");
+    return kStatusOutOfMemory;
 }
 
 }  // namespace demo3d
