@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "display/quote.h"
+#include "process/quote.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -16,7 +16,7 @@ EM_JS(void, pageFileDone, (int id, const char* name), { Module.page.fileDone(id,
 EM_JS(void, pageFileDropped, (int id), { Module.page.fileDropped(id); });
 #endif
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -75,7 +75,7 @@ void MemoryFile::handOut() {
 
 bool MemoryFile::commit(std::string& why) {
     if (!open_) {
-        why = quote(target_) + ": nothing was written";
+        why = process::quote(target_) + ": nothing was written";
         return false;
     }
     if (streamed_) {
@@ -99,4 +99,4 @@ void MemoryFile::abandon() {
 
 std::map<std::string, std::string> takeMemoryFiles() { return std::exchange(files(), {}); }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -11,7 +11,7 @@
 
 #include "outputs/file/outputfile.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 // Where memory files go as they are written: the pieces of file `id` in order,
 // then either done (under its name) or dropped.
@@ -55,4 +55,4 @@ private:
 // the caller's now.
 std::map<std::string, std::string> takeMemoryFiles();
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs
