@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -84,7 +84,8 @@ describe('the page in webkit', { skip }, () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
-  const state = () => driver.executeScript(() => [window.demo3d.phase, window.demo3d.message]);
+  // Asked while the page may still be loading (in a frame, before its script).
+  const state = () => driver.executeScript(() => [window.demo3d?.phase, window.demo3d?.message]);
   async function waitPhase(phase, timeout = 30000) {
     await driver.wait(async () => ['error', phase].includes((await state())[0]), timeout, `no ${phase}`);
     assert.deepEqual(await state(), [phase, '']);
@@ -95,13 +96,14 @@ describe('the page in webkit', { skip }, () => {
   // The page's inner size, whatever the window's frame takes.
   async function resize(width, height) {
     const window = driver.manage().window();
-    await window.setRect({ width, height });
-    const [w, h] = await driver.executeScript(() => [innerWidth, innerHeight]);
-    await window.setRect({ width: 2 * width - w, height: 2 * height - h });
     await driver.wait(async () => {
-      const [a, b] = await driver.executeScript(() => [innerWidth, innerHeight]);
-      return a === width && b === height;
-    }, 5000, 'the window did not take its size');
+      const [w, h] = await driver.executeScript(() => [innerWidth, innerHeight]);
+      if (w === width && h === height) return true;
+      const rect = await window.getRect();
+      await window.setRect({ width: rect.width + width - w, height: rect.height + height - h });
+      await pause(100);
+      return false;
+    }, 10000, 'the window did not take its size');
   }
 
   async function open(query, address = server.address) {
@@ -191,6 +193,34 @@ describe('the page in webkit', { skip }, () => {
       assert.equal(await phaseOf(), key ? 'animation' : 'title');
     });
   }
+
+  test('in a frame, Space and ArrowDown are keys and do not scroll the page around it', async () => {
+    await resize(900, 700);
+    // A page of another site that frames this one.
+    writeFileSync(join(folder, 'frame.html'), '<!doctype html><body style="margin:0">' +
+      `<iframe src="${server.address}?seed=${seed}" width="700" height="560" style="border:0"></iframe>` +
+      '<div style="height:4000px"></div></body>');
+    const around = await host(folder, () => {});
+    await driver.get(`${around.address}frame.html`);
+    // Into the frame once its page is there, not its first empty document.
+    await driver.wait(async () => {
+      await driver.switchTo().defaultContent();
+      await driver.switchTo().frame(0);
+      return (await driver.executeScript(() => window.demo3d?.phase)) === 'title';
+    }, 30000, 'the frame shows no title page');
+    await waitPhase('title');
+    await driver.findElement({ css: 'h1' }).click();
+    for (const [key, next] of [[' ', 'animation'], [Key.ARROW_DOWN, 'closing']]) {
+      await press(key);
+      await waitPhase(next, 5000);
+      await pause(200);
+      await driver.switchTo().defaultContent();
+      assert.equal(await driver.executeScript(() => window.scrollY), 0, 'the page around the frame scrolled');
+      await driver.switchTo().frame(0);
+    }
+    await driver.switchTo().defaultContent();
+    await around.stop();
+  });
 
   test('what cannot run is said plainly: a bad parameter, a missing script, a policy without WebAssembly', async () => {
     await open('?seed=70000');
