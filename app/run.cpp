@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -23,6 +24,24 @@ void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_
 display::Ending unforeseen(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return {kStatusOutOfMemory, false, "out of memory"};
     return {1, true, std::string("stopped: ") + e.what()};
+}
+
+// Memory kept back for when it runs out: given up at the first failure, so
+// that the exception, the unwinding and the messages that follow still fit.
+char* reserve = nullptr;
+bool reserveKept = false;
+
+void outOfMemory() {
+    if (reserve) {
+        std::free(reserve);
+        reserve = nullptr;
+    } else if (!reserveKept) {
+        // Too little even for the reserve, so too little for an exception:
+        // nothing is open yet, and this is the one thing left to say.
+        std::fputs("demo3d: out of memory\n", stderr);
+        std::_Exit(kStatusOutOfMemory);
+    }
+    throw std::bad_alloc();
 }
 
 }  // namespace
@@ -133,6 +152,9 @@ void Run::end(display::Ending ending) {
 int runProgram(int argc, const char* const* argv) try {
     // From the start, so that a signal never finds an output half made.
     process::installStopSignals();
+    reserve = static_cast<char*>(std::malloc(256 * 1024));
+    reserveKept = reserve != nullptr;
+    std::set_new_handler(outOfMemory);
     int status = kStatusOk;
     std::unique_ptr<Run> run = Run::start(argc, argv, status);
     return run ? run->toEnd() : status;
