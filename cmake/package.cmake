@@ -17,12 +17,23 @@ install(FILES desktop/demo3d.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applic
 install(FILES desktop/demo3d.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config COMPONENT runtime)
 
 # The icons are drawn by the program itself; ImageMagick cuts and scales them.
+# A program built for another processor draws them under its emulator.
 find_program(DEMO3D_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH)
+set(icon_program $<TARGET_FILE:demo3d>)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  set(icon_program ${CMAKE_CURRENT_BINARY_DIR}/demo3d-emulated)
+  file(GENERATE OUTPUT ${icon_program} CONTENT "#!/bin/sh\nexec ${emulator} \"$<TARGET_FILE:demo3d>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+elseif(CMAKE_CROSSCOMPILING)
+  set(DEMO3D_CONVERT OFF)
+  message(WARNING "A cross build without CMAKE_CROSSCOMPILING_EMULATOR cannot draw the icons: none are installed")
+endif()
 if(DEMO3D_CONVERT)
   set(icons ${CMAKE_CURRENT_BINARY_DIR}/icons)
   add_custom_command(
     OUTPUT ${icons}/demo3d-48.png ${icons}/demo3d-128.png ${icons}/demo3d-256.png
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/make-icons.sh $<TARGET_FILE:demo3d> ${icons}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/make-icons.sh ${icon_program} ${icons}
     DEPENDS demo3d ${CMAKE_CURRENT_SOURCE_DIR}/desktop/make-icons.sh)
   add_custom_target(demo3d_icons ALL DEPENDS ${icons}/demo3d-48.png)
   foreach(size 48 128 256)
