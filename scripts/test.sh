@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, then runs everything that checks demo3d, stage by stage: the
 # format and the layers' includes; the suite in a normal build, and the
-# browser page and the Windows build (under wine) against it; the suite under
+# browser page, the Windows build (under wine) and the builds for arm64, armhf,
+# i386 and s390x (under qemu) against it; the suite under
 # the address, undefined and float-cast-overflow sanitizers, a 2000-frame
 # headless run and one share of the soak; the suite without the optional parts (no SDL window), whose
 # tests pass or skip; the suite in a plain Release build; the
@@ -109,6 +110,7 @@ stage build - scripts/build.sh build
 stage suite build suite build
 stage web build web_page
 stage windows build windows_build
+stage cross build scripts/cross-test.sh build
 
 stage build-sanitize - scripts/build.sh build-sanitize -DDEMO3D_SANITIZE=ON -DDEMO3D_BENCH=OFF
 stage suite-sanitize build-sanitize sanitizer_suite

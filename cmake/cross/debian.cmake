@@ -15,6 +15,8 @@ if(DEMO3D_SYSROOT)
   set(ENV{PKG_CONFIG_LIBDIR}
       ${DEMO3D_SYSROOT}/usr/lib/${triple}/pkgconfig:${DEMO3D_SYSROOT}/usr/share/pkgconfig)
   set(PKG_CONFIG_EXECUTABLE pkg-config)
+  # Libraries that the ones linked need are found beside them.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${DEMO3D_SYSROOT}/usr/lib/${triple}:${DEMO3D_SYSROOT}/lib/${triple}")
   set(loader ${DEMO3D_SYSROOT})
 else()
   set(PKG_CONFIG_EXECUTABLE ${triple}-pkg-config)
