@@ -21,8 +21,10 @@ install(FILES desktop/demo3d.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensav
 find_program(DEMO3D_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH)
 set(icon_program $<TARGET_FILE:demo3d>)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  # The tests start it this way too.
   list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
-  set(icon_program ${CMAKE_CURRENT_BINARY_DIR}/demo3d-emulated)
+  set(DEMO3D_EMULATED ${CMAKE_CURRENT_BINARY_DIR}/demo3d-emulated)
+  set(icon_program ${DEMO3D_EMULATED})
   file(GENERATE OUTPUT ${icon_program} CONTENT "#!/bin/sh\nexec ${emulator} \"$<TARGET_FILE:demo3d>\" \"$@\"\n"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 elseif(CMAKE_CROSSCOMPILING)

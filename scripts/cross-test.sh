@@ -24,17 +24,16 @@ targets=("$@")
 cores=$(nproc)
 psf2cpp=$(host_psf2cpp "$root/build-cross/host")
 
-# The suites that run the code in the test's own process, where a processor's
-# arithmetic and byte order show. Left out: the ones that run the program in
-# real terminals, on X servers and compositors, or send it every signal
-# (app_ending_tests): qemu-user takes real-time signals for itself and its
-# own threads and address space break tests that count or limit them, and
-# emulated they would take most of the stage's time.
+# The suites of the code itself, where a processor's arithmetic and byte order
+# show; the program they start runs under qemu too (build/demo3d-emulated).
+# Left out: the ones that run it in real terminals, on X servers and
+# compositors, or send it every signal (app_ending_tests): qemu-user keeps
+# real-time signals, threads and address space of its own, which break tests
+# that send, count or limit them, and emulated they would take most of the
+# stage's time.
 unit_targets=(geometry_tests render_tests scene_tests stars_tests pages_tests display_tests outputs_tests
-    record_tests app_tests docs_tests terminal_unit_tests)
+    record_tests png_tests process_tests app_tests docs_tests terminal_unit_tests)
 window_unit_targets=(window_damage_tests window_layout_tests)
-# Runs the program from a shell with no /proc mounted for it, which qemu-user needs.
-emulated_skips='OutputNames.NamesTheFileSystemTakesAreWrittenAndOthersRefusedAtTheStart'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -92,7 +91,7 @@ for arch in "${targets[@]}"; do
         failed=1
     fi
     if [ $tests = ON ]; then
-        if ctest --test-dir "$build" -j "$cores" -E "_NOT_BUILT|$emulated_skips" --output-on-failure \
+        if ctest --test-dir "$build" -j "$cores" -E _NOT_BUILT --output-on-failure \
             >"$work/$arch-tests.log" 2>&1; then
             result+=", its $(grep -o 'out of [0-9]*' "$work/$arch-tests.log" | tail -1 | cut -d' ' -f3) tests pass under qemu"
         else

@@ -56,11 +56,6 @@ std::vector<std::string> words(const std::string& line) {
 Child::Child(const std::vector<std::string>& args, const ChildSetup& setup) {
     // Everything the child needs is made before fork: only async-signal-safe calls after it.
     std::vector<std::string> argv = args;
-    // A program built for another processor runs under its emulator.
-    if (!args.empty() && args[0] == programPath()) {
-        const std::vector<std::string> emulator = words(DEMO3D_EMULATOR);
-        argv.insert(argv.begin(), emulator.begin(), emulator.end());
-    }
     std::vector<std::string> env = environmentFor(setup);
     std::vector<char*> a = pointers(argv);
     std::vector<char*> e = pointers(env);
