@@ -6,7 +6,7 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${triple}-gcc)
 set(CMAKE_CXX_COMPILER ${triple}-g++)
-set(CMAKE_LIBRARY_ARCHITECTURE ${triple})
+# CMake reads the multiarch folder (i386-linux-gnu for i686-linux-gnu) off the compiler.
 set(DEMO3D_SYSROOT "$ENV{DEMO3D_SYSROOT}" CACHE PATH "The target's libraries unpacked under here, if not through multiarch")
 if(DEMO3D_SYSROOT)
   # The cross compiler keeps its own libc; only the libraries come from here.
