@@ -38,20 +38,16 @@ if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   cmake --install "$deps/obj/sdl2" >/dev/null
 fi
 
-# The font compiler runs here, so it is built for this machine.
-mkdir -p "$work/host"
-if [ ! -x "$work/host/psf2cpp" ] || [ tools/psf2cpp.cpp -nt "$work/host/psf2cpp" ]; then
-  c++ -std=c++20 -O2 tools/psf2cpp.cpp -lz -o "$work/host/psf2cpp"
-fi
+# shellcheck source=scripts/lib/hostfont.sh
+. scripts/lib/hostfont.sh
+psf2cpp=$(host_psf2cpp "$work/host")
 
 # Optimised as the Linux build is (-O2), without its debugging information.
 cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-s \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DDEMO3D_WERROR=ON \
-  -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$work/host/psf2cpp" \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
-  -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" >/dev/null
+  -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$psf2cpp" \
+  "${library_flags[@]}" >/dev/null
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d demo3d_scr demo3d_windows_tests
 
 cp "$work/cmake/demo3d.exe" "$work/cmake/demo3d.scr" "$out/"

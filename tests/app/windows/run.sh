@@ -92,20 +92,18 @@ wait_runs() {
   for pid in "${runs[@]}"; do wait "$pid" || fail "a headless run ended with status $?"; done
   runs=()
 }
-for seed in 1 4660 12345 40000 65535; do
-  for shape in vga ega; do
-    captures=(--capture title=title.png --capture final=final.png)
-    for k in 1 100 200 300 400 500 600 700 800 900 1000; do captures+=(--capture "$k=$k.png"); done
-    ega=()
-    [ $shape = ega ] && ega=(--ega)
-    pixels "$seed-$shape" --backend headless --seed "$seed" --frames 1000 "${ega[@]}" "${captures[@]}" --record run.gif
-  done
-  wait_runs
+# shellcheck source=scripts/lib/golden.sh
+. scripts/lib/golden.sh
+mapfile -t golden < <(golden_runs)
+for line in "${golden[@]}"; do
+  read -r dir args <<<"$line"
+  # shellcheck disable=SC2086 # the arguments are words
+  pixels "$dir" $args
+  [ ${#runs[@]} -lt 4 ] || wait_runs
 done
 long=()
 for k in 1000 2000 3000 4000 5000 6000 7000 8000 9000 10000; do long+=(--capture "$k=$k.png"); done
 pixels long --backend headless --seed 777 --frames 10000 "${long[@]}"
-pixels hold --backend headless --seed 7 --frames 300 --page-hold 0.5 --objects 29 --delay 0 --fps --record hold.gif
 wait_runs
 count=$(find "$work/linux" -type f | wc -l)
 if [ "$count" -gt 0 ] && diff -r "$work/linux" "$work/windows" >"$work/pixels.diff"; then
