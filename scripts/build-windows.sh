@@ -60,14 +60,43 @@ cp "$work/cmake/tests/windows/"*.exe "$out/tests/"
 rm -rf "$work/zip" && mkdir -p "$work/zip/demo3d"
 cp "$out/demo3d.exe" "$out/demo3d.scr" "$work/zip/demo3d/"
 cp README.md "$work/zip/demo3d/README.md"
-# The libraries linked in ask that their notices go with the program.
-mkdir -p "$work/zip/demo3d/licenses"
-cp "$(fetch libsdl2)/LICENSE.txt" "$work/zip/demo3d/licenses/SDL2.txt"
-cp "$(fetch zlib)/LICENSE" "$work/zip/demo3d/licenses/zlib.txt"
-cp "$(fetch libpng1.6)/LICENSE" "$work/zip/demo3d/licenses/libpng.txt"
-cp "$(fetch giflib)/COPYING" "$work/zip/demo3d/licenses/giflib.txt"
-cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$work/zip/demo3d/licenses/mingw-w64.txt"
-cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$work/zip/demo3d/licenses/gcc-runtime.txt"
+cp LICENSE "$work/zip/demo3d/LICENSE.txt"
+# The libraries linked in ask that their notices go with the program, and so
+# do the parts of them that carry notices of their own (tests/windows/notices.py
+# checks this list against the link map).
+notice_of() {
+  awk '/\/\*/ { block = ""; inside = 1 }
+       inside { block = block $0 "\n" }
+       inside && /\*\// { inside = 0; if (block ~ /Copyright/ && block !~ /Sam Lantinga/) { printf "%s", block; exit } }' "$1"
+}
+part_notice() {
+  printf '\n\n%s carries a notice of its own:\n\n' "$1"
+}
+licenses=$work/zip/demo3d/licenses
+mkdir -p "$licenses"
+sdl=$(fetch libsdl2)
+{
+  cat "$sdl/LICENSE.txt"
+  for part in src/joystick/controller_type.c src/render/software/SDL_rotate.c src/stdlib/SDL_qsort.c; do
+    part_notice "$part"
+    notice_of "$sdl/$part"
+  done
+  part_notice src/video/yuv2rgb/yuv_rgb.c
+  cat "$sdl/src/video/yuv2rgb/LICENSE"
+} >"$licenses/SDL2.txt"
+cp "$(fetch zlib)/LICENSE" "$licenses/zlib.txt"
+cp "$(fetch libpng1.6)/LICENSE" "$licenses/libpng.txt"
+gif=$(fetch giflib)
+{
+  cat "$gif/COPYING"
+  part_notice openbsd-reallocarray.c
+  notice_of "$gif/openbsd-reallocarray.c"
+  # It names the MIT licence, whose terms are these.
+  printf '\n'
+  sed -n '/^Permission/,$p' LICENSE
+} >"$licenses/giflib.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$licenses/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$licenses/gcc-runtime.txt"
 rm -f "$out/demo3d-windows.zip"
 (cd "$work/zip" && zip -qr "$out/demo3d-windows.zip" demo3d)
 echo "build-windows: $out/demo3d.exe, demo3d.scr, demo3d-windows.zip"

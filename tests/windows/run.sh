@@ -2,10 +2,11 @@
 # The Windows build under wine, against the Linux build:
 #   tests/windows/run.sh [LINUX_BUILD_DIR] (default build)
 # Builds build-windows/ first (its dependencies are cached there). Checks:
-# headless captures and recordings byte-identical to Linux's; the window's
-# title page on an X server, ended by keys; demo3d.scr /s fullscreen, ended by
-# a pointer move; /p drawing into another program's window until it is
-# destroyed; /c saving its knobs; the screensaver's command lines; errors.
+# the zip's notices against the link maps; headless captures and recordings
+# byte-identical to Linux's; the window's title page on an X server, ended by
+# keys; demo3d.scr /s fullscreen, ended by a pointer move; /p drawing into
+# another program's window until it is destroyed; /c saving its knobs; the
+# screensaver's command lines; errors.
 # Skips, saying so, where mingw-w64 or wine is missing or wine cannot start.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,6 +23,13 @@ done
 
 scripts/build-windows.sh >/dev/null
 win=$root/build-windows
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+pass() { echo "ok: $*"; }
+
+# --- The program files ---------------------------------------------------------
+if out=$(python3 tests/windows/notices.py "$win" 2>&1); then pass "$out"; else fail "notices missing from the zip: $out"; fi
+
 export WINEPREFIX=$win/.work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -29,7 +37,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 if ! version=$(DISPLAY= wine "$win/demo3d.exe" --version 2>/dev/null) || [ -z "$version" ]; then
   echo "windows tests: SKIPPED, wine cannot start demo3d.exe here"
-  exit 0
+  exit "$failed"
 fi
 wineserver -w
 
@@ -61,10 +69,6 @@ if command -v openbox >/dev/null; then
   wm=$!
   sleep 0.5
 fi
-
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-pass() { echo "ok: $*"; }
 
 # --- The same pixels ------------------------------------------------------
 # Captures of the pages and of every 100th frame and a recording, for several
