@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "app/options.h"
 #include "app/program.h"
@@ -11,13 +12,22 @@
 #include "display/signals.h"
 #include "outputs/output.h"
 #include "pages/setupgraphics.h"
+#ifdef _WIN32
+#include "app/commandline_windows.h"
+#endif
 
 namespace {
 
 // An output file that failed during the run.
 constexpr int kStatusOutputFailed = 3;
 
-void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_str()); }
+#ifdef _WIN32
+using demo3d::writeText;
+#else
+void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+#endif
+
+void say(const std::string& line) { writeText(stderr, "demo3d: " + line + "\n"); }
 
 }  // namespace
 
@@ -36,11 +46,18 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 int main(int argc, char** argv) {
     using namespace demo3d;
+#if defined(_WIN32) && !defined(main)
+    // The words as typed, in UTF-8: argv has them in the ANSI code page.
+    // (demo3d.scr calls this main under another name with words of its own.)
+    CommandLine typed;
+    argc = typed.argc();
+    argv = typed.argv();
+#endif
     // From the start, so that a signal never finds an output half made.
     display::installStopSignals();
     OptionsResult parsed = parseOptions(argc, argv);
     if (parsed.outcome == OptionsResult::Outcome::exitOk) {
-        std::fputs(parsed.message.c_str(), stdout);
+        writeText(stdout, parsed.message);
         return 0;
     }
     if (parsed.outcome == OptionsResult::Outcome::badInput) {

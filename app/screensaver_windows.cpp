@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandline_windows.h"
 #include "app/options.h"
 #include "app/saverdialog_windows.h"
 #include "scene/state.h"
@@ -89,9 +90,10 @@ int configure(unsigned long owner) {
 
 }  // namespace demo3d
 
-int main(int argc, char** argv) {
+int main() {
     using namespace demo3d;
-    const std::vector<std::string> words(argv + 1, argv + argc);
+    std::vector<std::string> line = commandLineWords();
+    const std::vector<std::string> words(line.size() > 1 ? line.begin() + 1 : line.end(), line.end());
     const SaverCommand command = readSaverCommandLine(words, loadKnobs());
     switch (command.mode) {
         case SaverCommand::Mode::configure:
@@ -99,12 +101,13 @@ int main(int argc, char** argv) {
         case SaverCommand::Mode::nothing:
             return 0;
         case SaverCommand::Mode::bad:
-            std::fprintf(stderr, "demo3d: %s\n", command.why.c_str());
+            writeText(stderr, "demo3d: " + command.why + "\n");
             return kStatusBadInput;
         case SaverCommand::Mode::run:
             break;
     }
-    std::vector<std::string> line{argc > 0 ? argv[0] : "demo3d.scr"};
+    if (line.empty()) line.emplace_back("demo3d.scr");
+    line.resize(1);
     line.insert(line.end(), command.options.begin(), command.options.end());
     std::vector<char*> pointers;
     for (std::string& word : line) pointers.push_back(word.data());

@@ -1,7 +1,7 @@
 // Output files on Windows: written under a hidden temporary name beside the
 // target, then moved over it with MoveFileEx, which replaces a file in one
 // step. A device (NUL, CON, a named pipe) is written directly. Names are in
-// the system's code page, as the command line gives them.
+// UTF-8 and reach Windows in UTF-16.
 #pragma once
 
 #include <string>

@@ -158,6 +158,37 @@ echo old >"$work/out/two.png"
 cmp -s "$work/out/two.png" <("$native/demo3d" --backend headless --seed 3 --frames 2 --capture 2=/dev/stdout) &&
   pass "a capture replaces the file it names" || fail "a capture did not replace the file it names"
 
+# Names outside any ANSI code page, as a file and as a folder, written where
+# they are named; a message gives the name as typed, in UTF-8 where it is
+# redirected and through the console where there is one (script(1) gives
+# wine a terminal, which wine makes the program's console).
+"$native/demo3d" --backend headless --seed 5 --frames 3 --capture title="$work/title5.png" >/dev/null
+for name in 日本 Ελληνικά 🎲😀; do
+  rm -rf "$work/names" && mkdir -p "$work/names/$name"
+  (cd "$work/names" && wine "$win/demo3d.exe" --backend headless --seed 5 --frames 3 \
+    --capture "title=$name.png" --capture "title=$name/$name.png" --record "$name/$name.gif" >"$work/stdout" 2>&1)
+  if cmp -s "$work/names/$name.png" "$work/title5.png" && cmp -s "$work/names/$name/$name.png" "$work/title5.png" &&
+    [ -s "$work/names/$name/$name.gif" ]; then
+    pass "$name.png, $name/$name.png and $name/$name.gif are written under those names"
+  else
+    fail "names in $name: $(cd "$work/names" && find . -type f | tr '\n' ' ') said: $(head -3 "$work/stdout")"
+  fi
+  rc=0
+  (cd "$work/names" && wine "$win/demo3d.exe" --backend headless --frames 3 --capture "title=no$name/$name.png" \
+    >"$work/stdout" 2>"$work/stderr") || rc=$?
+  [ "$rc" = 2 ] && grep -qF "no$name/$name.png: " "$work/stderr" &&
+    pass "a folder no$name that is not there: status 2, the name as typed" ||
+    fail "a folder no$name that is not there: status $rc, said: $(head -3 "$work/stderr")"
+  # wine's console writes each half of a surrogate pair alone, so emoji are
+  # left to the redirected case.
+  [[ $name == 🎲* ]] && continue
+  (cd "$work/names" && script -qec "wine '$win/demo3d.exe' --backend headless --frames 3 --capture 'title=no$name/$name.png'" \
+    /dev/null </dev/null | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' >"$work/console") || true
+  grep -qF "no$name/$name.png: " "$work/console" &&
+    pass "on a console the message gives no$name/$name.png as typed" ||
+    fail "on a console the message says: $(head -3 "$work/console")"
+done
+
 if out=$(wine "$win/tests/saverline_test.exe" 2>&1); then pass "$out"; else fail "$out"; fi
 
 # --- On the X server ---------------------------------------------------------

@@ -1,0 +1,43 @@
+// The command line and the console on Windows, in UTF-8 inside.
+#include "app/commandline_windows.h"
+
+// windows.h first: shellapi.h needs it.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include "process/utf16_windows.h"
+
+namespace demo3d {
+
+std::vector<std::string> commandLineWords() {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> line;
+    if (!words) return line;
+    for (int i = 0; i < count; ++i) line.push_back(process::narrowed(words[i]));
+    LocalFree(words);
+    return line;
+}
+
+CommandLine::CommandLine() : words_(commandLineWords()) {
+    for (std::string& word : words_) pointers_.push_back(word.data());
+    pointers_.push_back(nullptr);
+}
+
+void writeText(std::FILE* stream, std::string_view text) {
+    HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if ((stream == stdout || stream == stderr) && console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        // What stdio holds goes first, so that the order stays.
+        std::fflush(stream);
+        const std::wstring wide = process::widened(text);
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace demo3d
