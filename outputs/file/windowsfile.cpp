@@ -24,9 +24,6 @@ std::wstring fullPath(const std::wstring& name) {
     return full;
 }
 
-// A name as Windows' wide-character calls take it.
-std::wstring systemPath(const std::string& name) { return process::widened(name); }
-
 std::string systemMessage(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(
@@ -54,6 +51,17 @@ DWORD typeOf(const std::string& target) {
 }
 
 }  // namespace
+
+std::wstring systemPath(const std::string& name) {
+    std::wstring wide = process::widened(name);
+    // Windows' own margin below MAX_PATH, for a folder's 8.3 name.
+    constexpr std::size_t kLong = MAX_PATH - 12;
+    const std::wstring full = fullPath(wide);
+    if (full.size() < kLong || full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return wide;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    if (full.size() > 2 && full[1] == L':') return L"\\\\?\\" + full;
+    return wide;
+}
 
 bool WindowsFile::open(const std::string& target, std::string& why) {
     abandon();
@@ -171,7 +179,7 @@ std::string WindowsFile::identity(const std::string& target) {
     }
     // Not there yet: the place it would be made, in one spelling (names do not
     // differ by case, and / and \ are the same).
-    std::wstring place = fullPath(path);
+    std::wstring place = fullPath(process::widened(target));
     CharLowerBuffW(place.data(), static_cast<DWORD>(place.size()));
     std::replace(place.begin(), place.end(), L'/', L'\\');
     return process::narrowed(place);

@@ -32,4 +32,11 @@ private:
     bool direct_ = false;
 };
 
+// A name as Windows' wide-character calls take it. A long one goes as its full
+// path in the \\?\ form, which MAX_PATH does not limit (nor the .tmp-PID
+// suffix push over it); that form is taken as it is, so it is given only the
+// full path, which is already in one spelling. Devices and names already in
+// either form are left as they are.
+std::wstring systemPath(const std::string& name);
+
 }  // namespace demo3d::display

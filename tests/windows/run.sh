@@ -189,7 +189,40 @@ for name in 日本 Ελληνικά 🎲😀; do
     fail "on a console the message says: $(head -3 "$work/console")"
 done
 
-if out=$(wine "$win/tests/saverline_test.exe" 2>&1); then pass "$out"; else fail "$out"; fi
+# Full paths of 250 to 300 characters, past MAX_PATH (260) with and without
+# the .tmp-PID suffix, in one run: named relative to the current folder in
+# one folder, absolute in another of the same length.
+long=$work/long
+relative=$(printf 'r%.0s' $(seq 200))
+absolute=$(printf 'a%.0s' $(seq 200))
+mkdir -p "$long/$relative" "$long/$absolute"
+windows_long=Z:$(tr / '\\' <<<"$long")
+files=() captures=()
+for length in 250 255 259 260 261 280 300; do
+  # Z:, the folders, the separators and ".png" take the rest.
+  file=$(printf "%0$((length - ${#windows_long} - 200 - 6))d" "$length").png
+  files+=("$file")
+  captures+=(--capture "title=$relative/$file" --capture "title=$windows_long\\$absolute\\$file")
+done
+"$native/demo3d" --backend headless --seed 6 --frames 2 --capture "title=$work/title6.png" >/dev/null
+rc=0
+(cd "$long" && wine "$win/demo3d.exe" --backend headless --seed 6 --frames 2 "${captures[@]}" >"$work/stdout" 2>&1) ||
+  rc=$?
+same=0
+for file in "${files[@]}"; do
+  cmp -s "$long/$relative/$file" "$work/title6.png" && cmp -s "$long/$absolute/$file" "$work/title6.png" &&
+    same=$((same + 1))
+done
+if [ "$rc" = 0 ] && [ "$same" = ${#files[@]} ] && [ -z "$(find "$long" -name '*.tmp-*')" ]; then
+  pass "paths of 250 to 300 characters are written, relative and absolute"
+else
+  fail "long paths: status $rc, $same of ${#files[@]} lengths written, said: $(head -3 "$work/stdout")"
+fi
+rm -rf "$long"
+
+for table in saverline systempath; do
+  if out=$(wine "$win/tests/${table}_test.exe" 2>&1); then pass "$out"; else fail "$out"; fi
+done
 
 # --- On the X server ---------------------------------------------------------
 # The first X window named NAME, within 20 s.
