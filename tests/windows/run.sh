@@ -2,10 +2,12 @@
 # The Windows build under wine, against the Linux build:
 #   tests/windows/run.sh [LINUX_BUILD_DIR] (default build)
 # Builds build-windows/ first (its dependencies are cached there). Checks:
-# the zip's notices against the link maps; headless captures and recordings
-# byte-identical to Linux's; the window's title page on an X server, ended by
-# keys; demo3d.scr /s fullscreen, ended by a pointer move; /p drawing into
-# another program's window until it is destroyed; /c saving its knobs; the
+# the zip's notices against the link maps; both programs' icon, version and
+# manifest; a second build in another folder byte for byte the same; headless
+# captures and recordings byte-identical to Linux's; names in any script and
+# long paths; the window's title page on an X server, ended by keys;
+# demo3d.scr /s fullscreen, ended by a pointer move; /p drawing into another
+# program's window until it is destroyed; /c saving its knobs; the
 # screensaver's command lines; errors.
 # Skips, saying so, where mingw-w64 or wine is missing or wine cannot start.
 set -euo pipefail
@@ -21,7 +23,7 @@ for tool in x86_64-w64-mingw32-g++-posix wine Xvfb xdotool import convert; do
 done
 [ -x "$native/demo3d" ] || { echo "windows tests: no $native/demo3d: build it first (scripts/build.sh ${1:-build})" >&2; exit 1; }
 
-scripts/build-windows.sh >/dev/null
+DEMO3D_NATIVE=$native/demo3d scripts/build-windows.sh >/dev/null
 win=$root/build-windows
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -29,6 +31,43 @@ pass() { echo "ok: $*"; }
 
 # --- The program files ---------------------------------------------------------
 if out=$(python3 tests/windows/notices.py "$win" 2>&1); then pass "$out"; else fail "notices missing from the zip: $out"; fi
+
+# Icon, version and manifest in both programs, as objdump lists the resource
+# types: 3 and 14 the icon, 16 the version, 24 the manifest.
+version=$("$native/demo3d" --version | awk '{print $NF}')
+for program in demo3d.exe demo3d.scr; do
+  types=$(x86_64-w64-mingw32-objdump -p "$win/$program" | sed -n '/The .rsrc Resource Directory section/,/^$/p' |
+    awk '/^0[0-9a-f]+   Entry: ID:/ {sub(",", "", $4); print $4}' | xargs printf '%d ')
+  settings=0
+  for setting in 'dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2' \
+    'longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true' \
+    'activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8' \
+    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+    grep -aqF "$setting" "$win/$program" && settings=$((settings + 1))
+  done
+  given=$(strings -el "$win/$program" | awk '/^(ProductVersion|FileVersion|OriginalFilename)$/ {getline v; printf "%s=%s ", $0, v}')
+  resources=0
+  for type in 3 14 16 24; do [[ " $types" == *" $type "* ]] && resources=$((resources + 1)); done
+  if [ "$resources" = 4 ] && [ "$settings" = 4 ] &&
+    [ "$given" = "FileVersion=$version OriginalFilename=$program ProductVersion=$version " ]; then
+    pass "$program has its icon, version $version and manifest (resource types ${types% })"
+  else
+    fail "$program: resource types ${types% }, $settings of 4 manifest settings, version resource: $given"
+  fi
+done
+
+# Two builds of one commit, in two folders, are the same bytes: demo3d built
+# again from nothing beside its libraries, which are kept.
+again=$win/.work/again
+rm -rf "$again/.work/cmake"
+if DEMO3D_NATIVE=$native/demo3d scripts/build-windows.sh "$again" >"$again.log" 2>&1; then
+  differ=()
+  for file in demo3d.exe demo3d.scr demo3d-windows.zip; do cmp -s "$win/$file" "$again/$file" || differ+=("$file"); done
+  [ ${#differ[@]} = 0 ] && pass "a second build in another folder is byte for byte the same" ||
+    fail "a second build in another folder differs in ${differ[*]}"
+else
+  fail "the second build failed: $(tail -3 "$again.log")"
+fi
 
 export WINEPREFIX=$win/.work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset WAYLAND_DISPLAY
