@@ -26,7 +26,34 @@ CommandLine::CommandLine() : words_(commandLineWords()) {
     pointers_.push_back(nullptr);
 }
 
+namespace {
+
+bool consoleFreed = false;
+
+// Wine shows the Unix terminal it was started from as a console whose window
+// is hidden; Windows' own consoles have a window that shows, or a terminal's
+// stand-in for one.
+bool wineTerminal(HWND console) {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") && !IsWindowVisible(console);
+}
+
+}  // namespace
+
+void freeOwnConsole() {
+    HWND console = GetConsoleWindow();
+    DWORD processes[2];
+    if (!console || GetConsoleProcessList(processes, 2) != 1 || wineTerminal(console)) return;
+    consoleFreed = FreeConsole() != 0;
+}
+
 void writeText(std::FILE* stream, std::string_view text) {
+    if (consoleFreed && stream == stderr) {
+        std::wstring message = process::widened(text);
+        while (!message.empty() && message.back() == L'\n') message.pop_back();
+        MessageBoxW(nullptr, message.c_str(), L"demo3d", MB_ICONERROR | MB_OK);
+        return;
+    }
     HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if ((stream == stdout || stream == stderr) && console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {

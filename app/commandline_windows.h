@@ -26,9 +26,17 @@ private:
     std::vector<char*> pointers_;
 };
 
+// Started from Explorer (a double click), a console program is given a
+// console window of its own, which would cover the demo's window and take its
+// focus: a console no other process shares is let go, as programs that serve
+// both Explorer and the command line do. One it was started from (cmd,
+// PowerShell, a terminal under wine) is kept for --help, messages and Ctrl-C.
+void freeOwnConsole();
+
 // Writes UTF-8 text to stdout or stderr: on a console in UTF-16 (so that
 // every character shows, whatever the console's code page), elsewhere (a
-// file, a pipe) as UTF-8.
+// file, a pipe) as UTF-8. With the console let go, what goes to stderr is
+// shown in a message box: nobody would see it otherwise.
 void writeText(std::FILE* stream, std::string_view text);
 
 }  // namespace demo3d

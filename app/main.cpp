@@ -47,8 +47,10 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 int main(int argc, char** argv) {
     using namespace demo3d;
 #if defined(_WIN32) && !defined(main)
-    // The words as typed, in UTF-8: argv has them in the ANSI code page.
-    // (demo3d.scr calls this main under another name with words of its own.)
+    // demo3d.exe (demo3d.scr calls this main under another name with words of
+    // its own): a console of its own let go, the words as typed, in UTF-8, as
+    // argv has them in the ANSI code page.
+    freeOwnConsole();
     CommandLine typed;
     argc = typed.argc();
     argv = typed.argv();

@@ -45,14 +45,18 @@ for program in demo3d.exe demo3d.scr; do
     'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
     grep -aqF "$setting" "$win/$program" && settings=$((settings + 1))
   done
+  # The screensaver wants no console at all; demo3d.exe is a console program.
+  subsystem=$(x86_64-w64-mingw32-objdump -p "$win/$program" | awk '$1 == "Subsystem" {print $3, $4}')
+  want_subsystem="(Windows CUI)"
+  [ $program = demo3d.scr ] && want_subsystem="(Windows GUI)"
   given=$(strings -el "$win/$program" | awk '/^(ProductVersion|FileVersion|OriginalFilename)$/ {getline v; printf "%s=%s ", $0, v}')
   resources=0
   for type in 3 14 16 24; do [[ " $types" == *" $type "* ]] && resources=$((resources + 1)); done
-  if [ "$resources" = 4 ] && [ "$settings" = 4 ] &&
+  if [ "$resources" = 4 ] && [ "$settings" = 4 ] && [ "$subsystem" = "$want_subsystem" ] &&
     [ "$given" = "FileVersion=$version OriginalFilename=$program ProductVersion=$version " ]; then
-    pass "$program has its icon, version $version and manifest (resource types ${types% })"
+    pass "$program has its icon, version $version and manifest (resource types ${types% }), subsystem $subsystem"
   else
-    fail "$program: resource types ${types% }, $settings of 4 manifest settings, version resource: $given"
+    fail "$program: resource types ${types% }, $settings of 4 manifest settings, subsystem $subsystem, version resource: $given"
   fi
 done
 
@@ -367,6 +371,73 @@ else
   ended "$program" 30
   [ "$rc" = 0 ] && pass "a pointer move ends demo3d.scr /s, status 0" || fail "after a pointer move demo3d.scr /s: $rc"
 fi
+kill "$program" 2>/dev/null || true
+
+# demo3d.scr /s ends, as Windows' own savers do, when another window is made
+# the active one.
+if command -v xterm >/dev/null; then
+  wine "$win/demo3d.scr" /s >"$work/saver.log" 2>&1 &
+  program=$!
+  id=$(window_named '^demo3d$')
+  if [ -z "$id" ]; then
+    fail "demo3d.scr /s showed no window: $(head -3 "$work/saver.log")"
+  else
+    sleep 1.5
+    xterm -T demo3d-other -e sleep 60 &
+    other=$!
+    other_id=$(window_named '^demo3d-other$')
+    [ -n "$other_id" ] && xdotool windowactivate "$other_id" 2>/dev/null
+    ended "$program" 50
+    [ "$rc" = 0 ] && pass "demo3d.scr /s ends when another window is activated, status 0" ||
+      fail "after another window was activated demo3d.scr /s: $rc"
+    kill "$other" 2>/dev/null || true
+  fi
+  kill "$program" 2>/dev/null || true
+else
+  echo "skipped: /s and another window, xterm is not installed"
+fi
+
+# Started as Explorer starts it (a double click), demo3d.exe lets go of the
+# console window it was given, so only the demo shows; started from a command
+# prompt, it keeps the console it shares.
+visible_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
+for how in explorer prompt; do
+  if [ $how = explorer ]; then
+    wine start /wait /unix "$win/demo3d.exe" --seed 3 >"$work/start.log" 2>&1 &
+  else
+    wine start /wait cmd /c "$(winepath -w "$win/demo3d.exe")" --seed 3 >"$work/start.log" 2>&1 &
+  fi
+  program=$!
+  started="started as Explorer starts it"
+  [ $how = prompt ] && started="started from a command prompt"
+  id=$(window_named '^demo3d$')
+  sleep 1
+  console=$(visible_named 'demo3d\.exe$|cmd\.exe$')
+  if [ -z "$id" ]; then
+    fail "$started, demo3d.exe showed no window: $(head -3 "$work/start.log")"
+  elif [ $how = explorer ] && [ -n "$console" ]; then
+    fail "$started, a console window is left: $(xdotool getwindowname "$console")"
+  elif [ $how = prompt ] && [ -z "$console" ]; then
+    fail "$started, its console window went away"
+  else
+    pass "$started, demo3d.exe shows its window $([ $how = explorer ] && echo alone || echo beside the prompt\'s console)"
+  fi
+  if [ -n "$id" ]; then
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null || true
+    for _ in 1 2 3; do xdotool key space; sleep 0.7; done
+  fi
+  ended "$program" 50
+  [ "$rc" = 0 ] || fail "$started, demo3d.exe ended: $rc"
+  kill "$program" 2>/dev/null || true
+done
+# With its console let go, a message is shown in a box, which Return closes.
+wine start /wait /unix "$win/demo3d.exe" --window-id 1000000000 >"$work/start.log" 2>&1 &
+program=$!
+id=$(window_named '^demo3d$')
+[ -n "$id" ] && { xdotool windowactivate --sync "$id" 2>/dev/null || true; sleep 0.5; xdotool key Return; }
+ended "$program" 50
+[ -n "$id" ] && [ "$rc" = 1 ] && pass "started as Explorer starts it, a message is shown in a box, status 1" ||
+  fail "started as Explorer starts it with a bad window: box ${id:-none}, status $rc"
 kill "$program" 2>/dev/null || true
 
 # demo3d.scr /p HWND: draws into the window a host program made, ends with it.
