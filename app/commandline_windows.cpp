@@ -22,7 +22,7 @@ std::vector<std::string> commandLineWords() {
 }
 
 CommandLine::CommandLine() : words_(commandLineWords()) {
-    for (std::string& word : words_) pointers_.push_back(word.data());
+    for (const std::string& word : words_) pointers_.push_back(word.c_str());
     pointers_.push_back(nullptr);
 }
 
@@ -47,12 +47,11 @@ void freeOwnConsole() {
     consoleFreed = FreeConsole() != 0;
 }
 
-void writeText(std::FILE* stream, std::string_view text) {
+bool writeText(std::FILE* stream, std::string_view text) {
     if (consoleFreed && stream == stderr) {
         std::wstring message = process::widened(text);
         while (!message.empty() && message.back() == L'\n') message.pop_back();
-        MessageBoxW(nullptr, message.c_str(), L"demo3d", MB_ICONERROR | MB_OK);
-        return;
+        return MessageBoxW(nullptr, message.c_str(), L"demo3d", MB_ICONERROR | MB_OK) != 0;
     }
     HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
@@ -61,10 +60,9 @@ void writeText(std::FILE* stream, std::string_view text) {
         std::fflush(stream);
         const std::wstring wide = process::widened(text);
         DWORD written = 0;
-        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
+        return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
     }
-    std::fwrite(text.data(), 1, text.size(), stream);
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 }  // namespace demo3d

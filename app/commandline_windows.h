@@ -19,11 +19,11 @@ class CommandLine {
 public:
     CommandLine();
     int argc() const { return static_cast<int>(words_.size()); }
-    char** argv() { return pointers_.data(); }
+    const char* const* argv() const { return pointers_.data(); }
 
 private:
     std::vector<std::string> words_;
-    std::vector<char*> pointers_;
+    std::vector<const char*> pointers_;
 };
 
 // Started from Explorer (a double click), a console program is given a
@@ -36,7 +36,8 @@ void freeOwnConsole();
 // Writes UTF-8 text to stdout or stderr: on a console in UTF-16 (so that
 // every character shows, whatever the console's code page), elsewhere (a
 // file, a pipe) as UTF-8. With the console let go, what goes to stderr is
-// shown in a message box: nobody would see it otherwise.
-void writeText(std::FILE* stream, std::string_view text);
+// shown in a message box: nobody would see it otherwise. False where it could
+// not be written.
+bool writeText(std::FILE* stream, std::string_view text);
 
 }  // namespace demo3d

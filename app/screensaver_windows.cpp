@@ -1,6 +1,5 @@
-// demo3d.scr: the program as Windows runs a screensaver. /s and /p become
-// demo3d's --screensaver and --window-id with the knobs from the registry;
-// /c (or nothing) shows the settings dialog that keeps them there.
+// demo3d.scr's settings dialog: the knobs it keeps in the registry for the
+// runs /s and /p start.
 #include "app/screensaver_windows.h"
 
 // windows.h first: commctrl.h needs it.
@@ -9,17 +8,10 @@
 #include <commctrl.h>
 // clang-format on
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <cstdint>
 
-#include "app/commandline_windows.h"
-#include "app/options.h"
 #include "app/saverdialog_windows.h"
 #include "scene/state.h"
-
-// demo3d's own main, compiled into this program under that name.
-int demo3dMain(int argc, char** argv);
 
 namespace demo3d {
 
@@ -76,6 +68,8 @@ INT_PTR CALLBACK settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     }
 }
 
+}  // namespace
+
 int configure(unsigned long owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -86,31 +80,4 @@ int configure(unsigned long owner) {
     return result == -1 ? 1 : 0;
 }
 
-}  // namespace
-
 }  // namespace demo3d
-
-int main() {
-    using namespace demo3d;
-    std::vector<std::string> line = commandLineWords();
-    const std::vector<std::string> words(line.size() > 1 ? line.begin() + 1 : line.end(), line.end());
-    const SaverCommand command = readSaverCommandLine(words, loadKnobs());
-    switch (command.mode) {
-        case SaverCommand::Mode::configure:
-            return configure(command.owner);
-        case SaverCommand::Mode::nothing:
-            return 0;
-        case SaverCommand::Mode::bad:
-            writeText(stderr, "demo3d: " + command.why + "\n");
-            return kStatusBadInput;
-        case SaverCommand::Mode::run:
-            break;
-    }
-    if (line.empty()) line.emplace_back("demo3d.scr");
-    line.resize(1);
-    line.insert(line.end(), command.options.begin(), command.options.end());
-    std::vector<char*> pointers;
-    for (std::string& word : line) pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return demo3dMain(static_cast<int>(line.size()), pointers.data());
-}

@@ -85,13 +85,13 @@ cmake --build "$work/cmake" -j "$(nproc)" --target demo3d demo3d_scr demo3d_wind
 
 cp "$work/cmake/demo3d.exe" "$work/cmake/demo3d.scr" "$out/"
 mkdir -p "$out/tests"
-cp "$work/cmake/tests/windows/"*.exe "$out/tests/"
+cp "$work/cmake/tests/app/windows/"*.exe "$out/tests/"
 rm -rf "$work/zip" && mkdir -p "$work/zip/demo3d"
 cp "$out/demo3d.exe" "$out/demo3d.scr" "$work/zip/demo3d/"
 cp README.md "$work/zip/demo3d/README.md"
 cp LICENSE "$work/zip/demo3d/LICENSE.txt"
 # The libraries linked in ask that their notices go with the program, and so
-# do the parts of them that carry notices of their own (tests/windows/notices.py
+# do the parts of them that carry notices of their own (tests/app/windows/notices.py
 # checks this list against the link map).
 notice_of() {
   awk '/\/\*/ { block = ""; inside = 1 }
