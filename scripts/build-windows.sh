@@ -59,14 +59,9 @@ fi
 # The icon: the desktop icon's frame, at the sizes Windows shows, cut from a
 # frame of the native program: $DEMO3D_NATIVE, or one built here without its
 # optional parts.
-native=${DEMO3D_NATIVE:-}
-if [ -z "$native" ]; then
-  cmake -S . -B "$work/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF \
-    -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF >/dev/null
-  cmake --build "$work/native" -j "$(nproc)" --target demo3d >/dev/null
-  native=$work/native/demo3d
-fi
-[ -x "$native" ] || die "no native program at $native"
+# shellcheck source=scripts/lib/native.sh
+. scripts/lib/native.sh
+native=$(native_program "$work/native")
 [ -x /usr/bin/convert ] || die "ImageMagick's convert not found: install imagemagick (scripts/setup.sh)"
 rm -rf "$work/icons"
 desktop/make-icons.sh "$native" "$work/icons" 16 24 32 48 256
