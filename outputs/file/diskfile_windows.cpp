@@ -180,6 +180,9 @@ std::string DiskFile::identity(const std::string& target) {
     // Not there yet: the place it would be made, in one spelling (names do not
     // differ by case, and / and \ are the same).
     std::wstring place = fullPath(process::widened(target));
+    // The same place named in the \\?\ form.
+    if (place.rfind(L"\\\\?\\UNC\\", 0) == 0) place.replace(0, 8, L"\\\\");
+    if (place.rfind(L"\\\\?\\", 0) == 0 && place.size() > 6 && place[5] == L':') place.erase(0, 4);
     CharLowerBuffW(place.data(), static_cast<DWORD>(place.size()));
     std::replace(place.begin(), place.end(), L'/', L'\\');
     return process::narrowed(place);

@@ -1,10 +1,12 @@
 // The names demo3d.exe gives Windows' file calls: long ones as full paths in
 // the \\?\ form, in one spelling (that form turns no / into \ and resolves no
-// ..), everything else as it was named. Run under wine.
+// ..), everything else as it was named; and one file however it is named.
+// Run under wine.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "outputs/file/diskfile.h"
 #include "process/utf16_windows.h"
@@ -49,6 +51,19 @@ int main() {
             ++failures;
         }
     }
-    std::printf("%s\n", failures ? "systempath: FAILED" : "systempath: long names go in the \\\\?\\ form");
+    // Names of one file not made yet, however spelled, are one file.
+    const std::pair<std::string, std::string> same[] = {
+        {"Nothing/Here.png", "C:\\nothing\\here.png"},
+        {d + "/日本.png", "\\\\?\\C:\\" + d + "\\日本.png"},
+        {"\\\\server\\share\\x.png", "\\\\?\\UNC\\server\\share\\x.png"},
+    };
+    for (const auto& [one, other] : same) {
+        if (demo3d::outputs::DiskFile::identity(one) != demo3d::outputs::DiskFile::identity(other)) {
+            std::printf("FAIL: %s and %s are taken for two files\n", one.c_str(), other.c_str());
+            ++failures;
+        }
+    }
+    std::printf("%s\n", failures ? "systempath: FAILED"
+                                 : "systempath: long names go in the \\\\?\\ form, and one file is one however named");
     return failures ? 1 : 0;
 }
