@@ -7,6 +7,8 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <new>
+
 #include "process/utf16_windows.h"
 
 namespace demo3d {
@@ -48,19 +50,25 @@ void freeOwnConsole() {
 }
 
 bool writeText(std::FILE* stream, std::string_view text) {
-    if (consoleFreed && stream == stderr) {
-        std::wstring message = process::widened(text);
-        while (!message.empty() && message.back() == L'\n') message.pop_back();
-        return MessageBoxW(nullptr, message.c_str(), L"demo3d", MB_ICONERROR | MB_OK) != 0;
-    }
-    HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if ((stream == stdout || stream == stderr) && console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
-        // What stdio holds goes first, so that the order stays.
-        std::fflush(stream);
-        const std::wstring wide = process::widened(text);
-        DWORD written = 0;
-        return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    // With no memory left for the conversion (the message may be that memory
+    // ran out), the bytes go as they are.
+    try {
+        if (consoleFreed && stream == stderr) {
+            std::wstring message = process::widened(text);
+            while (!message.empty() && message.back() == L'\n') message.pop_back();
+            return MessageBoxW(nullptr, message.c_str(), L"demo3d", MB_ICONERROR | MB_OK) != 0;
+        }
+        HANDLE console = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+        DWORD mode = 0;
+        if ((stream == stdout || stream == stderr) && console != INVALID_HANDLE_VALUE &&
+            GetConsoleMode(console, &mode)) {
+            // What stdio holds goes first, so that the order stays.
+            std::fflush(stream);
+            const std::wstring wide = process::widened(text);
+            DWORD written = 0;
+            return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+        }
+    } catch (const std::bad_alloc&) {
     }
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }

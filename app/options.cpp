@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "app/commandline.h"
+#include "outputs/file/outputfile.h"
+#include "process/quote.h"
 #include "process/status.h"
 #include "scene/state.h"
 
@@ -195,6 +198,23 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     }
     if (const std::string twice = outputs::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
+    }
+    // The terminal backend draws on standard output: no output may go there
+    // too. Under auto, where it is the first that could start.
+    for (const auto& output : o.outputs) {
+        for (const std::string& target : output->targets()) {
+            if (!outputs::isStandardOutput(target)) continue;
+            const display::BackendType* drawing = chosen;
+            for (const display::BackendType* type : display::backendTypes()) {
+                if (drawing || !type->automatic) continue;
+                const auto own = o.host.backendSettings.find(type->name);
+                std::string why;
+                if (type->canStart(o.host, own == o.host.backendSettings.end() ? nullptr : own->second.get(), why))
+                    drawing = type;
+            }
+            if (drawing && drawing->name == std::string_view("terminal"))
+                return fail(process::quote(target) + ": is the terminal the terminal backend draws on");
+        }
     }
     return result;
 }

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,42 @@ bool print(std::FILE* stream, const std::string& text) {
 #endif
 }
 
-void say(const std::string& line) { print(stderr, "demo3d: " + line + "\n"); }
+// Makes nothing where it needs no conversion: it also says that memory ran out.
+void say(const std::string& line) {
+#ifdef _WIN32
+    try {
+        writeText(stderr, "demo3d: " + line + "\n");
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+#endif
+    std::fprintf(stderr, "demo3d: %s\n", line.c_str());
+}
 
-// What no part of the run foresaw: it stops, and says what it was.
-display::Ending unforeseen(const std::exception& e) { return {1, true, std::string("stopped: ") + e.what()}; }
+// What no part of the run foresaw: it stops, and says what it was. Memory
+// running out is said plainly, with a status of its own.
+display::Ending unforeseen(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return {kStatusOutOfMemory, false, "out of memory"};
+    return {1, true, std::string("stopped: ") + e.what()};
+}
+
+// Memory kept back for when it runs out: given up at the first failure, so
+// that the exception, the unwinding and the messages that follow still fit.
+char* reserve = nullptr;
+bool reserveKept = false;
+
+void outOfMemory() {
+    if (reserve) {
+        std::free(reserve);
+        reserve = nullptr;
+    } else if (!reserveKept) {
+        // Too little even for the reserve, so too little for an exception:
+        // nothing is open yet, and this is the one thing left to say.
+        std::fputs("demo3d: out of memory\n", stderr);
+        std::_Exit(kStatusOutOfMemory);
+    }
+    throw std::bad_alloc();
+}
 
 }  // namespace
 
@@ -114,7 +148,13 @@ display::Host::Next Run::turn() {
 }
 
 void Run::end(display::Ending ending) {
-    host_->finish();
+    // Out of memory, nothing more can be made: the outputs are left unfinished
+    // (none is put in place half made, and each says so), the host given back.
+    if (ending.status == kStatusOutOfMemory) {
+        backend_->close();
+    } else {
+        host_->finish();
+    }
     if (!ending.why.empty()) say(ending.why);
     int status = ending.status;
     // A signal that came after the last wait: the run is whole, but it was asked to end.
@@ -132,12 +172,18 @@ void Run::end(display::Ending ending) {
     if (const int sig = process::stopSignal()) process::dieOf(sig);
 }
 
-int runProgram(int argc, const char* const* argv) {
+int runProgram(int argc, const char* const* argv) try {
     // From the start, so that a signal never finds an output half made.
     process::installStopSignals();
+    reserve = static_cast<char*>(std::malloc(256 * 1024));
+    reserveKept = reserve != nullptr;
+    std::set_new_handler(outOfMemory);
     int status = kStatusOk;
     std::unique_ptr<Run> run = Run::start(argc, argv, status);
     return run ? run->toEnd() : status;
+} catch (const std::bad_alloc&) {
+    say("out of memory");
+    return kStatusOutOfMemory;
 }
 
 }  // namespace demo3d
