@@ -238,6 +238,10 @@ for name in 日本 Ελληνικά 🎲😀; do
     pass "on a console the message gives no$name/$name.png as typed" ||
     fail "on a console the message says: $(head -3 "$work/console")"
 done
+(cd "$work" && script -qec "wine '$win/demo3d.exe' --help" /dev/null </dev/null |
+  sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' >"$work/console") || true
+grep -q -- '--capture' "$work/console" && pass "on a console --help is shown" ||
+  fail "on a console --help says: $(head -3 "$work/console")"
 
 # Full paths of 250 to 300 characters, past MAX_PATH (260) with and without
 # the .tmp-PID suffix, in one run: named relative to the current folder in
