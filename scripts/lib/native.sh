@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The native program for the cross builds' icons, which are cut from one of
 # its frames (desktop/make-icons.sh). Sourced; the caller defines `die`.
 #   native_program DIR    prints $DEMO3D_NATIVE, or builds one in DIR without
