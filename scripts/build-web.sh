@@ -39,14 +39,9 @@ emcmake cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d
 
 # The icons: the desktop icon's frame, at the sizes a browser and a phone ask for.
-native=${DEMO3D_NATIVE:-}
-if [ -z "$native" ]; then
-  cmake -S . -B "$work/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF \
-    -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF >/dev/null
-  cmake --build "$work/native" -j "$(nproc)" --target demo3d >/dev/null
-  native=$work/native/demo3d
-fi
-[ -x "$native" ] || die "no native program at $native"
+# shellcheck source=scripts/lib/native.sh
+. scripts/lib/native.sh
+native=$(native_program "$work/native")
 rm -rf "$work/icons"
 desktop/make-icons.sh "$native" "$work/icons" 48 180 192 512
 
