@@ -7,7 +7,7 @@
 native_program() {
   local dir=$1 native=${DEMO3D_NATIVE:-}
   if [ -z "$native" ]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF \
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WINDOW=OFF \
       -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF >/dev/null
     cmake --build "$dir" -j "$(nproc)" --target demo3d >/dev/null
     native=$dir/demo3d
