@@ -75,6 +75,7 @@ private:
     const Framebuffer* last_ = nullptr;
     bool redraw_ = false;
     bool endOnInput_ = false;
+    bool active_ = false;  // the screensaver's window has been the active one
     POINT pointer_{};
 };
 
@@ -206,6 +207,12 @@ void WindowBackend::present(const Framebuffer& screen, Phase /*phase*/) {
 
 void WindowBackend::handle(const SDL_Event& e, KeyQueue& keys) {
     if (endOnInput_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN)) throw HostStop{0, ""};
+    // As Windows' own screensavers do, it ends when another window is made
+    // the active one (once it has been active itself).
+    if (endOnInput_ && e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active_) throw HostStop{0, ""};
+    }
     switch (e.type) {
         case SDL_QUIT:
             throw HostStop{0, ""};
@@ -283,6 +290,7 @@ void WindowBackend::close() {
     SDL_Window* window = std::exchange(window_, nullptr);
     const bool sdlUp = std::exchange(sdlUp_, false);
     endOnInput_ = false;
+    active_ = false;
     if (std::exchange(finerTimer_, false)) timeEndPeriod(1);
     if (stream) SDL_DestroyTexture(stream);
     if (renderer) SDL_DestroyRenderer(renderer);
