@@ -3,13 +3,13 @@
 // clear messages, a hidden tab at rest, and offline after one visit.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, truncateSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
 import {
-  assertLegible, assertShows, browsers, canvasPixels, capture, host, missing, packing, pause, screenshot, serve, site, unpacked,
-  withoutDelays,
+  assertLegible, assertShows, browsers, canvasPixels, capture, host, missing, packing, pause, screenshot, serve, site,
+  siteBuild, unpacked, withoutDelays,
 } from './support.mjs';
 
 const seed = 4660;
@@ -539,16 +539,7 @@ export function pageTests(name) {
     // worker changed, as a new build changes them) while a visitor comes back.
     test('a new build is shown at the next load, or after one reload it offers, two builds in a row', async () => {
       const live = join(folder, 'live');
-      const build = (n) => {
-        rmSync(live, { recursive: true, force: true });
-        cpSync(site, live, { recursive: true });
-        if (n === 0) return;
-        for (const f of ['index.html', 'sw.js']) for (const ext of ['.gz', '.br']) rmSync(join(live, f + ext));
-        const html = readFileSync(join(live, 'index.html'), 'utf8');
-        writeFileSync(join(live, 'index.html'), html.replace('<html lang="en">', `<html lang="en" data-build="${n}">`));
-        const worker = readFileSync(join(live, 'sw.js'), 'utf8');
-        writeFileSync(join(live, 'sw.js'), worker.replace(/^const version = "([^"]*)";/m, `const version = "$1-${n}";`));
-      };
+      const build = (n) => siteBuild(live, n);
       const shows = (page) => page.evaluate(() => [document.documentElement.dataset.build ?? '0', window.demo3d.phase,
         document.getElementById('hint').textContent]);
       build(0);

@@ -2,7 +2,7 @@
 // program's captures, and pictures compared pixel by pixel.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { cpSync, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -242,4 +242,17 @@ export function assertLegible(shot, width, expected, { left, top, scale, tall = 
   compare(h, columns, (y, x) => y * w + x, 'row', (y) => inText.has(y) || inText.has(y + 1));
   compare(w, text, (x, y) => y * w + x, 'column', () => true);
   if (lost.length) assert.fail(`not legible at ${scale.toFixed(3)} device pixels a pixel: ${[...new Set(lost)].slice(0, 8).join(', ')}${lost.length > 8 ? '…' : ''}`);
+}
+
+// `folder` as the site's build `n` would be: for n > 0 its page and its worker
+// changed as a new build changes them (the page marked data-build="n").
+export function siteBuild(folder, n) {
+  rmSync(folder, { recursive: true, force: true });
+  cpSync(site, folder, { recursive: true });
+  if (n === 0) return;
+  for (const f of ['index.html', 'sw.js']) for (const ext of ['.gz', '.br']) rmSync(join(folder, f + ext));
+  const html = readFileSync(join(folder, 'index.html'), 'utf8');
+  writeFileSync(join(folder, 'index.html'), html.replace('<html lang="en">', `<html lang="en" data-build="${n}">`));
+  const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+  writeFileSync(join(folder, 'sw.js'), worker.replace(/^const version = "([^"]*)";/m, `const version = "$1-${n}";`));
 }

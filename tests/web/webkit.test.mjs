@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { PNG } from 'pngjs';
 import { Builder, Key, Origin } from 'selenium-webdriver';
 import Input from 'selenium-webdriver/lib/input.js';
-import { assertLegible, assertShows, capture, host, pause, serve, site } from './support.mjs';
+import { assertLegible, assertShows, capture, host, pause, serve, site, siteBuild } from './support.mjs';
 
 const driverPath = '/usr/bin/WebKitWebDriver';
 const libraries = '/usr/lib/x86_64-linux-gnu';
@@ -242,6 +242,35 @@ describe('the page in webkit', { skip }, () => {
       } finally {
         await bad.stop();
       }
+    }
+  });
+
+  test('a new build is shown at the next load, or after one reload it offers', async () => {
+    const live = join(folder, 'live');
+    const build = (n) => siteBuild(live, n);
+    const shows = () => driver.executeScript(() => [document.documentElement.dataset.build ?? '0', window.demo3d?.phase,
+      document.getElementById('hint')?.textContent]);
+    build(0);
+    const own = await serve(live);
+    try {
+      await open(`?seed=${seed}`, own.address);
+      await waitPhase('title');
+      await driver.executeAsyncScript((done) => navigator.serviceWorker.ready.then(() => done()));
+      for (const n of ['1', '2']) {
+        build(Number(n));
+        await driver.navigate().refresh();
+        await driver.wait(async () => {
+          const [b, phase, hint] = await shows();
+          return (b === n && phase === 'title') || /^A new version is ready: reload the page to see it\. /.test(hint ?? '');
+        }, 30000, `build ${n} neither shown nor offered`);
+        if ((await shows())[0] !== n) {
+          await driver.navigate().refresh();
+          await waitPhase('title');
+        }
+        assert.deepEqual((await shows()).slice(0, 2), [n, 'title']);
+      }
+    } finally {
+      await own.stop();
     }
   });
 
