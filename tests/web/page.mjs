@@ -157,6 +157,7 @@ export function pageTests(name) {
     const windows = [
       { width: 1400, height: 1100, deviceScaleFactor: 1, scale: 2 },
       { width: 1280, height: 900, deviceScaleFactor: 1, scale: 'fill' },
+      { width: 1366, height: 768, deviceScaleFactor: 1, scale: 'fill' },
       { width: 1440, height: 900, deviceScaleFactor: 1.5, scale: 'fill' },
       { width: 1600, height: 1250, deviceScaleFactor: 1.5, scale: 3 },
       { ...phone, scale: 'fill' },
@@ -168,6 +169,7 @@ export function pageTests(name) {
       { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true, scale: 2 },
       { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, scale: 3 },
       { width: 600, height: 420, deviceScaleFactor: 1, scale: 'fill' },
+      { width: 500, height: 400, deviceScaleFactor: 1, scale: 'fill' },
     ];
     // Where the picture is, and that it is whole pixels or fills its room.
     async function assertPlaced(page, scale) {
