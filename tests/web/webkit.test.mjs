@@ -115,13 +115,20 @@ describe('the page in webkit', { skip }, () => {
     await driver.get(address + query);
   }
 
+  // The window as shown, once the picture has stayed where it is over a
+  // frame (a window just resized is laid out again as it paints).
   async function screenshot() {
-    const shot = PNG.sync.read(Buffer.from(await driver.takeScreenshot(), 'base64'));
-    const at = await driver.executeScript(() => {
+    const place = () => driver.executeScript(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
       return { left: r.left * devicePixelRatio, top: r.top * devicePixelRatio, scale: window.demo3d.scale };
     });
-    return { ...shot, ...at };
+    for (let tries = 0; ; ++tries) {
+      const before = await place();
+      await pause(100);
+      const shot = PNG.sync.read(Buffer.from(await driver.takeScreenshot(), 'base64'));
+      const after = await place();
+      if (JSON.stringify(before) === JSON.stringify(after) || tries === 10) return { ...shot, ...after };
+    }
   }
 
   const press = (key) => driver.actions().sendKeys(key).perform();
@@ -163,9 +170,19 @@ describe('the page in webkit', { skip }, () => {
     await resize(1280, 900);
     await open(`?seed=${seed}`);
     await waitPhase('title');
-    const shot = await screenshot();
-    assert.ok(shot.scale > 1.7 && shot.scale < 1.9, `${shot.scale} device pixels a pixel`);
-    assertLegible(shot.data, shot.width, title, shot);
+    // Once in a while under load MiniBrowser's screenshot is a frame behind
+    // a resize: a later one is taken before the picture is judged.
+    for (let tries = 1; ; ++tries) {
+      const shot = await screenshot();
+      assert.ok(shot.scale > 1.7 && shot.scale < 1.9, `${shot.scale} device pixels a pixel`);
+      try {
+        assertLegible(shot.data, shot.width, title, shot);
+        break;
+      } catch (e) {
+        if (tries === 3) throw e;
+        await pause(500);
+      }
+    }
   });
 
   // Only keys a person presses to use the page, and taps on the picture.
