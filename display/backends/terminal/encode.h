@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "display/backends/terminal/cells.h"
+#include "display/backends/terminal/charset.h"
+#include "display/backends/terminal/colors.h"
 
 namespace demo3d::display::term {
-
-// console: the Linux text console, with eight background colours and the
-// bright foregrounds as bold (which stays on until turned off).
-enum class ColorDepth { ansi16, indexed256, truecolor, console };
-
-// From the environment's COLORTERM and TERM values (either may be null).
-ColorDepth colorDepthFor(const char* colorterm, const char* term);
-
-// How characters are sent: UTF-8, or ASCII with the DEC line-drawing set for
-// the box lines (where the locale's character set is not UTF-8).
-enum class Charset { utf8, ascii };
 
 class CellEncoder {
 public:
@@ -78,11 +69,5 @@ private:
     bool lines_ = false;             // the DEC line-drawing set is in use (ascii)
     std::size_t resume_ = 0;         // where the next cut piece starts
 };
-
-// The DEC line-drawing character that shows `c`, or 0 when there is none.
-char decLineDrawing(char32_t c);
-
-// Appends the UTF-8 form of `c`.
-void appendUtf8(char32_t c, std::string& out);
 
 }  // namespace demo3d::display::term

@@ -9,6 +9,7 @@
 
 #include "display/backends/terminal/cell.h"
 #include "display/backends/terminal/pixelpainter.h"
+#include "display/backends/terminal/sequences.h"
 
 namespace demo3d::display::term {
 
@@ -28,16 +29,6 @@ void orRowsStrided(const std::uint8_t* rows, int width, std::size_t stride, int 
         const std::uint8_t* row = rows + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width; ++x) out[x] |= row[x];
     }
-}
-
-void appendNumber(int n, std::string& out) {
-    char buf[12];
-    int len = 0;
-    do {
-        buf[len++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (len > 0) out.push_back(buf[--len]);
 }
 
 // `n` sixels of the same bits, the short way.
