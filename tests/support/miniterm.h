@@ -27,8 +27,8 @@ struct Raster {
     int width = 0, height = 0;
     std::size_t end = 0;  // just past the ST
 };
-inline Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_t>& pixels, int w, int h,
-                         int x0, int y0) {
+inline Raster readSixels(const std::string& s, std::size_t at, std::vector<std::uint32_t>& pixels, int w, int h, int x0,
+                         int y0) {
     Raster r;
     EXPECT_EQ(s.compare(at, 8, "\x1bP0;0;0q"), 0) << "not the opening we send";
     std::size_t i = at + 8;

@@ -10,18 +10,12 @@
 
 namespace demo3d::display::term {
 
-namespace {
-
-// Sub-cells are split evenly; a range is never empty, so a screen larger than
-// the framebuffer repeats pixels rather than dropping sub-cells.
 void splitRange(int pixels, int parts, std::vector<int>& start) {
     start.resize(static_cast<std::size_t>(parts) + 1);
     for (int i = 0; i <= parts; ++i) start[i] = static_cast<int>(static_cast<long long>(i) * pixels / parts);
-    for (int i = 0; i < parts; ++i) {
-        if (start[i + 1] <= start[i]) start[i + 1] = std::min(start[i] + 1, pixels);
-        if (start[i] >= pixels) start[i] = pixels - 1;
-    }
 }
+
+namespace {
 
 // Brightness of each palette colour, to settle ties.
 int brightness(int c) {
@@ -164,12 +158,12 @@ void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
     sub_.assign(static_cast<std::size_t>(subW) * subH, 0);
     colOr_.resize(static_cast<std::size_t>(w));
     for (int sy = 0; sy < subH; ++sy) {
-        const int y0 = rowStart_[sy], y1 = std::max(rowStart_[sy + 1], y0 + 1);
+        const int y0 = rowStart_[sy], y1 = rangeEnd(rowStart_, sy);
         // Most of the screen is black: or the band's rows together first (this
         // vectorises) and count only where something is lit.
         orRows(pixels, w, y0, y1, colOr_.data());
         for (int sx = 0; sx < subW; ++sx) {
-            const int x0 = colStart_[sx], x1 = std::max(colStart_[sx + 1], x0 + 1);
+            const int x0 = colStart_[sx], x1 = rangeEnd(colStart_, sx);
             std::uint8_t any = 0;
             for (int x = x0; x < x1; ++x) any |= colOr_[x];
             if (any == 0) continue;

@@ -15,14 +15,6 @@ namespace demo3d::display::term {
 
 namespace {
 
-// Picture pixel i covers screen pixels [start[i], end[i]): never none, so a
-// picture larger than the screen repeats pixels.
-void mapRange(int pixels, int parts, std::vector<int>& start) {
-    start.resize(static_cast<std::size_t>(parts) + 1);
-    for (int i = 0; i <= parts; ++i) start[i] = static_cast<int>(static_cast<long long>(i) * pixels / parts);
-}
-int rangeEnd(const std::vector<int>& start, int i) { return std::max(start[i + 1], start[i] + 1); }
-
 void orRowsStrided(const std::uint8_t* rows, int width, std::size_t stride, int y0, int y1, std::uint8_t* out) {
     std::memcpy(out, rows + static_cast<std::size_t>(y0) * stride, static_cast<std::size_t>(width));
     for (int y = y0 + 1; y < y1; ++y) {
@@ -70,8 +62,8 @@ void PictureScaler::scale(const std::uint8_t* screen, int screenW, int screenH, 
         srcH_ = screenH;
         w_ = w;
         h_ = h;
-        mapRange(screenW, w, colStart_);
-        mapRange(screenH, h, rowStart_);
+        splitRange(screenW, w, colStart_);
+        splitRange(screenH, h, rowStart_);
         pixels_.assign(static_cast<std::size_t>(w) * h, 0);
         prev_.assign(screen, screen + size);
         band_.resize(static_cast<std::size_t>(screenW));
