@@ -118,8 +118,9 @@ inline Raster readSixels(const std::string& s, std::size_t at, std::vector<std::
 // CUB, CHA, VPA, ED, IND, RI, DECSC, DECRC, CR, BS, SGR and UTF-8 text,
 // without autowrap; sixel pictures on the pixel layer, kitty commands
 // counted (their pictures lie under the text). Anything else fails the test.
-// As the Linux console (`console`), bold makes the foreground bright and
-// stays on until turned off, and there are no bright backgrounds.
+// With eight colours (`ansi8`, as the Linux console), bold makes the
+// foreground bright and stays on until turned off, and there are no bright
+// backgrounds.
 struct MiniTerm {
     int cols, rows;
     int cellWidth = 0, cellHeight = 0;  // 0: no pixel layer
@@ -128,7 +129,7 @@ struct MiniTerm {
     std::vector<int> fg, bg;
     std::vector<std::uint32_t> pixels;  // (cols * cellWidth) x (rows * cellHeight)
     int x = 0, y = 0, savedX = 0, savedY = 0, curFg = -1, curBg = -1;
-    bool console = false, bold = false;
+    bool ansi8 = false, bold = false;
     int kittyImages = 0, sixelImages = 0;
     long sixelArea = 0;
 
@@ -251,7 +252,7 @@ private:
             const int code = p[k];
             if (code == 0) {
                 curFg = curBg = -1, bold = false;
-            } else if (console) {
+            } else if (ansi8) {
                 if (code == 1)
                     bold = true;
                 else if (code == 22)
@@ -261,7 +262,7 @@ private:
                 else if (code >= 40 && code <= 47)
                     curBg = code;
                 else
-                    ADD_FAILURE() << "no such colour code on the console: " << code;
+                    ADD_FAILURE() << "no such colour code in eight colours: " << code;
             } else if (code == 38 || code == 48) {
                 ASSERT_LT(k + 2, p.size());
                 // 5;n: one of 256; 2;r;g;b: the colour, kept as 0xRRGGBB.
@@ -299,7 +300,7 @@ private:
             clearCell(x, y);
         }
         ch[y * cols + x] = c;
-        fg[y * cols + x] = console && bold && curFg >= 30 ? curFg + 60 : curFg;
+        fg[y * cols + x] = ansi8 && bold && curFg >= 30 ? curFg + 60 : curFg;
         bg[y * cols + x] = curBg;
         if (x < cols - 1) ++x;
         return i + n;

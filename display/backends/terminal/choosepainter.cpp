@@ -11,7 +11,8 @@ namespace demo3d::display::term {
 
 std::unique_ptr<Painter> choosePainter(std::string_view asked, const ProbeResult* probe, std::string& note) {
     const char* term = std::getenv("TERM");
-    const ColorDepth depth = colorDepthFor(std::getenv("COLORTERM"), term);
+    const TermInfo info = lookUpTerm(term);
+    const ColorDepth depth = colorDepthFor(std::getenv("COLORTERM"), term, info.colors);
     const SixelLimits limits = probe ? probe->sixelLimits : SixelLimits{};
     switch (choosePictureMode(asked, probe, note)) {
         case PictureMode::sixel:
@@ -19,11 +20,11 @@ std::unique_ptr<Painter> choosePainter(std::string_view asked, const ProbeResult
         case PictureMode::kitty:
             return makeKittyPainter(depth);
         case PictureMode::symbols:
-            return makeSymbolPainter(depth, glyphsFor(localeIsUtf8(), term, lookUpTerm(term)));
+            return makeSymbolPainter(depth, glyphsFor(localeIsUtf8(), term, info));
         case PictureMode::braille:
             break;
     }
-    return makeBraillePainter(depth, glyphsFor(localeIsUtf8(), term, lookUpTerm(term)));
+    return makeBraillePainter(depth, glyphsFor(localeIsUtf8(), term, info));
 }
 
 }  // namespace demo3d::display::term

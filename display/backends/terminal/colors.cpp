@@ -41,13 +41,17 @@ int nearest256(std::uint32_t rgb) {
 
 }  // namespace
 
-ColorDepth colorDepthFor(const char* colorterm, const char* term) {
+ColorDepth colorDepthFor(const char* colorterm, const char* term, int colors) {
+    // An entry without colours is believed over COLORTERM, which an emulator
+    // sets for itself and a login passes on to terminals of any kind.
+    if (colors >= 0 && colors < 8) return ColorDepth::monochrome;
     const std::string_view ct = colorterm ? colorterm : "";
     if (ct == "truecolor" || ct == "24bit") return ColorDepth::truecolor;
     const std::string_view t = term ? term : "";
-    if (t == "linux" || t.starts_with("linux-")) return ColorDepth::console;
-    if (t.find("256") != std::string_view::npos) return ColorDepth::indexed256;
-    return ColorDepth::ansi16;
+    if (t == "linux" || t.starts_with("linux-")) return ColorDepth::ansi8;
+    if (colors < 0) return t.find("256") != std::string_view::npos ? ColorDepth::indexed256 : ColorDepth::ansi16;
+    if (colors >= 1 << 24) return ColorDepth::truecolor;
+    return colors >= 256 ? ColorDepth::indexed256 : colors >= 16 ? ColorDepth::ansi16 : ColorDepth::ansi8;
 }
 
 std::string sgrCode(ColorDepth depth, int n, bool background) {
@@ -56,8 +60,12 @@ std::string sgrCode(ColorDepth depth, int n, bool background) {
         case ColorDepth::ansi16:
             appendNumber((n >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + kAnsi[n & 7], code);
             break;
-        case ColorDepth::console:
-            // A bright background is the dark one: the console has no other.
+        case ColorDepth::monochrome:
+            // SGR 0 is the only way back from bold a VT100 has; no backgrounds.
+            if (!background) code += n >= 8 ? "0;1" : "0";
+            break;
+        case ColorDepth::ansi8:
+            // A bright background is the dark one: there is no other.
             if (!background) code += n >= 8 ? "1;" : "22;";
             appendNumber((background ? 40 : 30) + kAnsi[n & 7], code);
             break;

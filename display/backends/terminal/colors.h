@@ -6,12 +6,13 @@
 
 namespace demo3d::display::term {
 
-// console: the Linux text console, with eight background colours and the
-// bright foregrounds as bold (which stays on until turned off).
-enum class ColorDepth { ansi16, indexed256, truecolor, console };
+// ansi8: eight colours, the bright foregrounds as bold (which stays on until
+// turned off), as on the Linux console. monochrome: no colours, bright as bold.
+enum class ColorDepth { monochrome, ansi8, ansi16, indexed256, truecolor };
 
-// From the environment's COLORTERM and TERM values (either may be null).
-ColorDepth colorDepthFor(const char* colorterm, const char* term);
+// From the environment's COLORTERM and TERM values (either may be null) and
+// the colours TERM's terminfo entry has (-1: there is no entry).
+ColorDepth colorDepthFor(const char* colorterm, const char* term, int colors = -1);
 
 // The SGR parameters (without CSI and 'm') that set palette colour `n`
 // (0-15) as the foreground, or the background.

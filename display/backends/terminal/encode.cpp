@@ -17,9 +17,13 @@ constexpr Cell kUnknownCell{static_cast<char32_t>(-1), 0, 0};
 
 }  // namespace
 
+inline bool CellEncoder::fgChanges(const Cell& c) const { return c.fg != kAnyColor && sameCode_[c.fg] != fg_; }
+inline bool CellEncoder::bgChanges(const Cell& c) const {
+    return backgrounds_ && c.bg != kAnyColor && sameCode_[16 + c.bg] != bg_;
+}
+
 inline int CellEncoder::colorBytes(const Cell& c) const {
-    const bool fgChange = c.fg != kAnyColor && c.fg != fg_;
-    const bool bgChange = c.bg != kAnyColor && c.bg != bg_;
+    const bool fgChange = fgChanges(c), bgChange = bgChanges(c);
     if (!fgChange && !bgChange) return 0;
     return 3 + (fgChange ? static_cast<int>(code_[c.fg].size()) : 0) +
            (bgChange ? static_cast<int>(code_[16 + c.bg].size()) : 0) + (fgChange && bgChange);
@@ -48,8 +52,7 @@ inline int CellEncoder::reach(const std::vector<Cell>& cells, int i, bool& bridg
 }
 
 inline bool CellEncoder::bridgeable(const Cell& c) const {
-    const bool fgSame = c.fg == kAnyColor || c.fg == fg_, bgSame = c.bg == kAnyColor || c.bg == bg_;
-    return fgSame && bgSame && (charset_ == Charset::utf8 || (c.ch >= 0x80) == lines_);
+    return !fgChanges(c) && !bgChanges(c) && (charset_ == Charset::utf8 || (c.ch >= 0x80) == lines_);
 }
 
 void CellEncoder::send(const std::vector<Cell>& cells, int i, std::string& out) {
@@ -118,26 +121,36 @@ void CellEncoder::moveTo(int col, int row, std::string& out) {
     curCol_ = col;
 }
 
-CellEncoder::CellEncoder(ColorDepth depth, Charset charset) : charset_(charset) {
+CellEncoder::CellEncoder(ColorDepth depth, Charset charset)
+    : charset_(charset), backgrounds_(depth != ColorDepth::monochrome) {
     for (int n = 0; n < 16; ++n) {
         code_[n] = sgrCode(depth, n, false);
         code_[16 + n] = sgrCode(depth, n, true);
     }
+    // Colours the terminal shows alike are one: no code is sent between them.
+    for (int i = 0; i < 32; ++i) {
+        const int first = i < 16 ? 0 : 16;
+        sameCode_[i] = i - first;
+        for (int k = first; k < i; ++k)
+            if (code_[k] == code_[i]) {
+                sameCode_[i] = k - first;
+                break;
+            }
+    }
 }
 
 void CellEncoder::setColors(const Cell& c, std::string& out) {
-    const bool fgChange = c.fg != kAnyColor && c.fg != fg_;
-    const bool bgChange = c.bg != kAnyColor && c.bg != bg_;
+    const bool fgChange = fgChanges(c), bgChange = bgChanges(c);
     if (!fgChange && !bgChange) return;
     out += "\x1b[";
     if (fgChange) {
         out += code_[c.fg];
-        fg_ = c.fg;
+        fg_ = sameCode_[c.fg];
     }
     if (bgChange) {
         if (fgChange) out += ';';
         out += code_[16 + c.bg];
-        bg_ = c.bg;
+        bg_ = sameCode_[16 + c.bg];
     }
     out += 'm';
 }
