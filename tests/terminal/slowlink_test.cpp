@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child.h"
@@ -69,6 +70,35 @@ TEST(SlowLine, AKeyStopsTheAnimationWithinASecondOfTheLine) {
     EXPECT_EQ(t.waitExit(20s), 0);
     EXPECT_FALSE(t.screen().alternate());
     EXPECT_TRUE(t.screen().cursorShown());
+}
+
+// Over a far link the answers come back half a second late: several pieces
+// must be on their way at once, or a page takes a round trip for every few
+// hundred bytes (160x50's title page is about 10 KB).
+TEST(FarLink, TheTitlePageIsWholeWithinAFewRoundTrips) {
+    for (const auto& [cols, rows] : {std::pair{80, 24}, {160, 50}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        SlowTerminal::Setup setup;
+        setup.cols = cols;
+        setup.rows = rows;
+        SlowTerminal near({"--backend", "terminal", "--seed", "4660"}, setup);
+        ASSERT_TRUE(near.runUntilShown(kBegin, 30s));
+        near.run(1s);
+        const std::string whole = near.screen().text();
+        setup.answerDelay = 500ms;
+        SlowTerminal far({"--backend", "terminal", "--seed", "4660"}, setup);
+        ASSERT_TRUE(far.started());
+        // The probe's answer, then a first small piece: two round trips; a
+        // few more to learn how much the link holds.
+        EXPECT_TRUE(far.run(8 * setup.answerDelay, [&] { return far.screen().text() == whole; }))
+            << far.screen().text();
+        far.type("a");
+        far.run(1s);
+        far.type("b");
+        ASSERT_TRUE(far.runUntilShown(kClosingLast, 30s)) << far.screen().text();
+        far.type("c");
+        EXPECT_EQ(far.waitExit(20s), 0);
+    }
 }
 
 struct FrozenCase {

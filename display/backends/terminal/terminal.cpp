@@ -181,21 +181,22 @@ private:
         return true;
     }
 
-    // Sends the next piece of the newest screen, when the terminal has room.
+    // Sends the next pieces of the newest screen, as many as the terminal
+    // has room for: over a far link several are on their way at once.
     void pump() {
-        if (!flush() || !unsent_ || !last_ || !painter_ || gone_) return;
-        const std::size_t budget = pacer_.budget(now());
-        if (budget == 0) return;
-        const bool request = pacer_.wantsRequest();
-        const std::size_t room = budget == term::Pacer::kUnlimited ? term::CellEncoder::kNoBudget
-                                                                   : budget - std::min(budget, sizeof kRequest - 1);
-        out_.clear();
-        unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
-        if (out_.empty()) return;
-        if (request) out_ += kRequest;
-        pending_.swap(out_);
-        written_ = 0;
-        flush();
+        while (flush() && unsent_ && last_ && painter_ && !gone_) {
+            const std::size_t budget = pacer_.budget(now());
+            if (budget == 0) return;
+            const bool request = pacer_.wantsRequest();
+            const std::size_t room = budget == term::Pacer::kUnlimited ? term::CellEncoder::kNoBudget
+                                                                       : budget - std::min(budget, sizeof kRequest - 1);
+            out_.clear();
+            unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
+            if (out_.empty()) return;
+            if (request) out_ += kRequest;
+            pending_.swap(out_);
+            written_ = 0;
+        }
     }
 
     // The piece on its way and the answers still to come, so that none lands
