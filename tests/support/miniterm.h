@@ -132,6 +132,11 @@ struct MiniTerm {
     bool ansi8 = false, bold = false;
     int kittyImages = 0, sixelImages = 0;
     long sixelArea = 0;
+    // Each sixel picture's place and size, in pixels, in the order they came.
+    struct Picture {
+        int x, y, width, height;
+    };
+    std::vector<Picture> sixels;
 
     // Unwritten cells show '.', so that a test sees what was never sent.
     MiniTerm(int c, int r) : MiniTerm(c, r, 0, 0, U'.') {}
@@ -173,6 +178,7 @@ struct MiniTerm {
                 const Raster r =
                     readSixels(s, i, pixels, cols * cellWidth, rows * cellHeight, x * cellWidth, y * cellHeight);
                 sixelArea += static_cast<long>(r.width) * r.height;
+                sixels.push_back(Picture{x * cellWidth, y * cellHeight, r.width, r.height});
                 // A picture that reaches the last row scrolls xterm's screen.
                 ASSERT_LE(y * cellHeight + r.height, (rows - 1) * cellHeight) << "the picture reaches the last row";
                 i = r.end;

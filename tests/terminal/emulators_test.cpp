@@ -374,4 +374,38 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
 INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sixel terminals hold a limited number of pictures: mlterm shows no new one
+// once about 512 are on its screen, and xterm repaints only its last 16 when
+// its window is exposed. The animation must go on changing, and the closing
+// page come back whole after its window was unmapped and mapped again.
+class SixelEmulators : public Emulators {};
+
+TEST_P(SixelEmulators, KeepChangingAndRepaintEverything) {
+    settled("title");
+    key();
+    const auto start = std::chrono::steady_clock::now();
+    Shot before;
+    for (const int at : {4, 8, 12}) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(at));
+        auto shot = demo3d::testing::screenshot(x_->display(), window_);
+        ASSERT_TRUE(shot);
+        keep(*shot, "animation-" + std::to_string(at) + "s");
+        if (!before.rgb.empty()) {
+            EXPECT_NE(shot->rgb, before.rgb) << "the picture stopped changing by " << at << " s";
+        }
+        before = std::move(*shot);
+    }
+    key();
+    settled("closing");
+    ASSERT_TRUE(demo3d::testing::remap(x_->display(), window_));
+    expectPage(settled("closing-remapped"), *final_, "closing page, unmapped and mapped again");
+    key();
+    ASSERT_TRUE(
+        demo3d::testing::waitUntil([&] { return !demo3d::testing::readFile(dir_.file("status")).empty(); }, 20s))
+        << "the program did not end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, SixelEmulators, ::testing::Values(kCases[2], kCases[5]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

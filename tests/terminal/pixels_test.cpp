@@ -199,7 +199,7 @@ TEST(SixelPainter, ThePictureAsTheTerminalHoldsIt) {
     EXPECT_TRUE(term.shows("MORE TEXT"));
 }
 
-TEST(SixelPainter, ALineThatMovesRedrawsLittle) {
+TEST(SixelPainter, ALineThatMovesRedrawsItsBandOnly) {
     constexpr TermSize size{160, 50, 6, 13};
     auto painter = makeSixelPainter(ColorDepth::indexed256);
     MiniTerm term(size.cols, size.rows, size.cellWidth, size.cellHeight);
@@ -212,8 +212,37 @@ TEST(SixelPainter, ALineThatMovesRedrawsLittle) {
     out.clear();
     painter->paint(fb, size, out, false);
     term.run(out);
-    EXPECT_LT(term.sixelArea - whole, whole / 20) << "a small line redrew much of the picture";
+    EXPECT_EQ(term.sixels.size(), 2u);
+    EXPECT_LT(term.sixelArea - whole, whole / 5) << "a small line redrew much of the picture";
     EXPECT_EQ(term.pixel((160 * 6 - 852) / 2 / 6 * 6 + over(300, 640, 852), over(200, 480, 637)), shown(14));
+}
+
+// mlterm shows no new picture once about 512 are on its screen, xterm
+// repaints only its last 16 on an expose: every picture is the whole width
+// and whole bands, so that it replaces those under it, and the last 16 cover
+// the whole picture at any time.
+TEST(SixelPainter, TheTerminalsLastSixteenPicturesCoverItAll) {
+    constexpr TermSize size{160, 50, 6, 13};
+    auto painter = makeSixelPainter(ColorDepth::indexed256);
+    MiniTerm term(size.cols, size.rows, size.cellWidth, size.cellHeight);
+    for (int frame = 0; frame < 300; ++frame) {
+        // Changes in one place, then in several, then everywhere.
+        Framebuffer fb = frame < 100 ? animation(0) : animation(frame % 7);
+        if (frame < 100) drawLine(fb, 10, 4 * frame, 20, 4 * frame, 12);
+        std::string out;
+        painter->paint(fb, size, out, false);
+        term.run(out);
+        const std::vector<MiniTerm::Picture>& p = term.sixels;
+        ASSERT_FALSE(p.empty());
+        const MiniTerm::Picture& all = p.front();  // the first is the whole picture
+        std::vector<int> rows(static_cast<std::size_t>(all.height), 0);
+        for (std::size_t i = p.size() > 16 ? p.size() - 16 : 0; i < p.size(); ++i) {
+            ASSERT_EQ(p[i].x, all.x) << "picture " << i;
+            ASSERT_EQ(p[i].width, all.width) << "picture " << i;
+            for (int y = p[i].y; y < p[i].y + p[i].height; ++y) rows[static_cast<std::size_t>(y - all.y)] = 1;
+        }
+        ASSERT_EQ(std::count(rows.begin(), rows.end(), 0), 0) << "frame " << frame;
+    }
 }
 
 TEST(SixelPainter, FitsTheLargestPictureTheTerminalTakes) {
