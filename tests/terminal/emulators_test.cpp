@@ -376,11 +376,12 @@ INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases),
 
 // Sixel terminals hold a limited number of pictures: mlterm shows no new one
 // once about 512 are on its screen, and xterm repaints only its last 16 when
-// its window is exposed. The animation must go on changing, and the closing
-// page come back whole after its window was unmapped and mapped again.
-class SixelEmulators : public Emulators {};
+// its window is exposed; kitty is sent edits of the picture it holds. The
+// animation must go on changing, and the closing page come back whole after
+// its window was unmapped and mapped again.
+class Pictures : public Emulators {};
 
-TEST_P(SixelEmulators, KeepChangingAndRepaintEverything) {
+TEST_P(Pictures, KeepChangingAndRepaintEverything) {
     settled("title");
     key();
     const auto start = std::chrono::steady_clock::now();
@@ -405,7 +406,7 @@ TEST_P(SixelEmulators, KeepChangingAndRepaintEverything) {
         << "the program did not end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, SixelEmulators, ::testing::Values(kCases[2], kCases[5]),
+INSTANTIATE_TEST_SUITE_P(Debian, Pictures, ::testing::Values(kCases[2], kCases[5], kCases[6]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
