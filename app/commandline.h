@@ -4,20 +4,24 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
-#include "display/option.h"
+#include "process/option.h"
 
 namespace demo3d {
 
 struct OptionRow {
-    const display::Option* option;
+    const process::Option* option;
     // Where the option is a backend's that this build was made without: its name.
     const char* absentBackend = nullptr;
+    // Where it applies to one backend of this build only: its name.
+    const char* backend = nullptr;
 };
 
 struct CommandLine {
     enum class Outcome { read, help, version, bad } outcome = Outcome::read;
-    std::string error;  // for bad: the one line that says what was wrong
+    std::string error;                    // for bad: the one line that says what was wrong
+    std::vector<const OptionRow*> given;  // for read: each row given, once, in the order first given
 };
 
 // Reads argv (a copy: getopt permutes what it is given) into the rows' fields;

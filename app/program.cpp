@@ -1,11 +1,13 @@
 #include "app/program.h"
 
+#include "app/seed.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "geometry/translations.h"
 #include "pages/finalpage.h"
 #include "pages/intropage.h"
 #include "pages/setupgraphics.h"
+#include "process/status.h"
 #include "render/drawing.h"
 #include "render/projection.h"
 #include "stars/starfield.h"
@@ -46,7 +48,7 @@ Wait Program::start() {
     if (settings_.seed) {
         random.seedrandom(*settings_.seed);
     } else {
-        random.randomize();
+        randomize(random);
     }
     if (!setupgraphics(graphics)) {
         phase_ = Phase::done;

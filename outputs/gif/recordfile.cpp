@@ -2,7 +2,7 @@
 // first that fails stops it, and its reason is kept for the user.
 #include "outputs/gif/recordfile.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -11,6 +11,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 bool RecordingFile::open(const std::string& target, std::string& why) {
+    committed_ = false;
     if (!file_->open(target, why)) return false;
     buffer_.reserve(kBufferSize);
     return true;
@@ -35,7 +36,8 @@ bool RecordingFile::commit(std::string& why) {
         abandon();
         return false;
     }
-    return file_->commit(why);
+    committed_ = file_->commit(why);
+    return committed_;
 }
 
 void RecordingFile::abandon() {
@@ -44,4 +46,4 @@ void RecordingFile::abandon() {
     buffer_.shrink_to_fit();
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -45,20 +45,20 @@ struct Fields {
     std::vector<std::string> once;
 
     static constexpr const char* kModes[] = {"a", "bb"};
-    std::vector<display::Option> options = {
-        display::Option::flag("flag", "a flag", flag),
-        display::Option::whole("count", "N", "an int", count, -3, 12),
-        display::Option::whole("small", "S", "an optional number", small, 0, 65535),
-        display::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
-        display::Option::choice("mode", "a choice", mode, kModes),
-        display::Option::text("name", "NAME", "any text", name),
-        display::Option::list("many", "X", "as often as given", many, true),
-        display::Option::list("once", "X", "at most once", once, false),
-        display::Option::flag("elsewhere", "a backend's", flag),
+    std::vector<process::Option> options = {
+        process::Option::flag("flag", "a flag", flag),
+        process::Option::whole("count", "N", "an int", count, -3, 12),
+        process::Option::whole("small", "S", "an optional number", small, 0, 65535),
+        process::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
+        process::Option::choice("mode", "a choice", mode, kModes),
+        process::Option::text("name", "NAME", "any text", name),
+        process::Option::list("many", "X", "as often as given", many, true),
+        process::Option::list("once", "X", "at most once", once, false),
+        process::Option::flag("elsewhere", "a backend's", flag),
     };
     std::vector<OptionRow> rows() const {
         std::vector<OptionRow> rows;
-        for (const display::Option& o : options) rows.push_back({&o});
+        for (const process::Option& o : options) rows.push_back({&o});
         rows.back().absentBackend = "distant";
         return rows;
     }
@@ -71,11 +71,20 @@ bool usesOptionOf(const std::string& args, const char* name) {
     for (const display::AbsentBackend& absent : display::absentBackends())
         if (std::string(absent.name) == name) options = absent.options;
     if (!options) return false;
+    const std::unique_ptr<display::BackendSettings> settings = options->make();
     for (const std::string& word : testing::words(args)) {
-        for (const display::Option& option : options->options)
+        for (const process::Option& option : settings->options())
             if (word.substr(0, word.find('=')) == std::string("--") + option.name()) return true;
     }
     return false;
+}
+
+// What the command line asked of the window and the terminal, in a build with them.
+const display::WindowSettings& window(const Options& o) {
+    return static_cast<const display::WindowOptions&>(*o.host.backendSettings.at("window")).settings;
+}
+const display::TerminalSettings& terminal(const Options& o) {
+    return static_cast<const display::TerminalOptions&>(*o.host.backendSettings.at("terminal")).settings;
 }
 
 TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
@@ -172,6 +181,26 @@ TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
     }
 }
 
+// --help shows a default as its field holds it when the option is made.
+TEST(CommandLine, HelpShowsTheDefaultsOfTheFields) {
+    Fields f;
+    f.count = 9;
+    f.hold = std::chrono::milliseconds(1500);
+    const display::Option options[] = {
+        display::Option::whole("count", "N", "an int", f.count, -3, 12).withDefault(),
+        display::Option::whole("zero", "N", "an int", f.count, 0, 12).withDefault("as much as fits"),
+        display::Option::whole("small", "S", "an optional number", f.small, 0, 65535).withDefault(),
+        display::Option::seconds("hold", "SECONDS", "seconds", f.hold, 60).withDefault(),
+        display::Option::choice("mode", "a choice", f.mode, Fields::kModes).withDefault(),
+    };
+    std::vector<OptionRow> rows;
+    for (const display::Option& o : options) rows.push_back({&o});
+    const std::string lines = optionLines(rows);
+    for (const char* shown : {"an int (-3 to 12, default 9)\n", "an int (0 to 12, default: as much as fits)\n",
+                              "an optional number\n", "seconds (0 to 60, default 1.5)\n", "a choice (default a)\n"})
+        EXPECT_NE(lines.find(shown), std::string::npos) << shown << " in\n" << lines;
+}
+
 // Parse errors point the way on; a value that is wrong is said plainly.
 TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
     const struct {
@@ -238,21 +267,21 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", nullptr, nullptr,
          Outcome::run, "", [](const Options& o) { EXPECT_EQ(o.outputs.size(), 2u); }},
         {"--backend terminal --term-graphics braille", nullptr, "terminal", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "braille"); }},
+         [](const Options& o) { EXPECT_EQ(terminal(o).termGraphics, "braille"); }},
         // Read again: its settings start over.
         {"--backend headless", nullptr, "terminal", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "auto"); }},
+         [](const Options& o) { EXPECT_EQ(terminal(o).termGraphics, "auto"); }},
         {"--scale 2 --fullscreen --square-pixels", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             const display::WindowSettings& w = display::windowSettings;
+             const display::WindowSettings& w = window(o);
              EXPECT_EQ(w.scale, 2);
              EXPECT_TRUE(w.fullscreen && w.squarePixels);
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_TRUE(o.run.pages);
          }},
         {"", nullptr, "window", Outcome::run, "",
-         [](const Options&) {
-             const display::WindowSettings& w = display::windowSettings;
+         [](const Options& o) {
+             const display::WindowSettings& w = window(o);
              EXPECT_EQ(w.scale, 0);
              EXPECT_FALSE(w.fullscreen || w.squarePixels || w.rootWindow || w.screensaver);
              EXPECT_EQ(w.windowId, 0u);
@@ -260,46 +289,44 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         // No key can reach a given window, so no pages; auto means the window.
         {"--window-id 0x1e00007", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
+             EXPECT_EQ(window(o).windowId, 0x1e00007u);
              EXPECT_EQ(o.host.backend, "window");
              EXPECT_FALSE(o.run.pages);
          }},
         {"--root", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_TRUE(display::windowSettings.rootWindow);
+             EXPECT_TRUE(window(o).rootWindow);
              EXPECT_EQ(o.host.backend, "window");
              EXPECT_FALSE(o.run.pages);
          }},
         // The daemon's settings add --window-id to a hack's own line: the id wins, in either order.
         {"--root --window-id 0x1e00007", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
-             EXPECT_FALSE(display::windowSettings.rootWindow);
+             EXPECT_EQ(window(o).windowId, 0x1e00007u);
+             EXPECT_FALSE(window(o).rootWindow);
              EXPECT_EQ(o.host.backend, "window");
          }},
         {"--window-id 7 --root", nullptr, "window", Outcome::run, "",
-         [](const Options&) {
-             EXPECT_EQ(display::windowSettings.windowId, 7u);
-             EXPECT_FALSE(display::windowSettings.rootWindow);
+         [](const Options& o) {
+             EXPECT_EQ(window(o).windowId, 7u);
+             EXPECT_FALSE(window(o).rootWindow);
          }},
         // Under the daemon, its window is the root a hack is told of.
         {"--root", "0x400001", "window", Outcome::run, "",
-         [](const Options&) {
-             EXPECT_EQ(display::windowSettings.windowId, 0x400001u);
-             EXPECT_FALSE(display::windowSettings.rootWindow);
+         [](const Options& o) {
+             EXPECT_EQ(window(o).windowId, 0x400001u);
+             EXPECT_FALSE(window(o).rootWindow);
          }},
         {"--window-id 12", "0x400001", "window", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 12u); }},
+         [](const Options& o) { EXPECT_EQ(window(o).windowId, 12u); }},
         {"--backend headless", "0x400001", "window", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 0u); }},
+         [](const Options& o) { EXPECT_EQ(window(o).windowId, 0u); }},
         {"--screensaver", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_TRUE(display::windowSettings.screensaver);
+             EXPECT_TRUE(window(o).screensaver);
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_FALSE(o.run.pages);
          }},
-        {"--screensaver --backend headless --frames 2 --capture 2=a.png", nullptr, "window", Outcome::run, "",
-         [](const Options& o) { EXPECT_FALSE(o.run.pages); }},
         {"--help", nullptr, nullptr, Outcome::exitOk, "", nullptr},
         {"-V", nullptr, nullptr, Outcome::exitOk, "", nullptr},
         {"--seed -1", nullptr, nullptr, Outcome::badInput, "--seed must be from 0 to 65535, not -1", nullptr},
@@ -319,10 +346,6 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         {"--root --capture title=a.png", nullptr, "window", Outcome::badInput, "no title page", nullptr},
         {"--backend headless --page-hold 60.5", nullptr, nullptr, Outcome::badInput, "--page-hold", nullptr},
         {"--scale 17", nullptr, "window", Outcome::badInput, "--scale must be from 1 to 16, not 17", nullptr},
-        {"--root --backend headless", nullptr, "window", Outcome::badInput,
-         "--root draws in a window, not in the headless backend", nullptr},
-        {"--root --window-id 5 --backend headless", nullptr, "window", Outcome::badInput,
-         "--window-id draws in a window, not in the headless backend", nullptr},
         {"--window-id 0x", nullptr, "window", Outcome::badInput, "--window-id needs an X window id", nullptr},
         {"", "0xzz", "window", Outcome::badInput, "XSCREENSAVER_WINDOW needs an X window id", nullptr},
     };
@@ -353,9 +376,60 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         if (r.outcome == Outcome::run && c.check) c.check(r.options);
     }
     ::unsetenv("XSCREENSAVER_WINDOW");
-    // The backends' settings as a fresh process has them, for the tests after.
-    const Argv none("");
-    parseOptions(none.argc(), none.pointers.data());
+}
+
+// One rule for every backend's option: given with another backend, it is
+// refused by name; with auto, one of a backend auto may choose is taken.
+TEST(CommandLine, AnOptionOfAnotherBackendIsRefusedByName) {
+    struct Case {
+        const char* args;
+        std::vector<const char*> needs;  // the backends it names; skipped where one is not built
+        const char* says;                // the message, or null: it is taken
+    };
+    const Case cases[] = {
+        {"--backend headless --scale 2", {"window"}, "--scale is an option of the window backend, not of headless"},
+        {"--backend headless --fullscreen", {"window"}, "--fullscreen is an option of the window backend"},
+        {"--backend headless --square-pixels", {"window"}, "--square-pixels is an option of the window backend"},
+        {"--backend headless --screensaver", {"window"}, "--screensaver is an option of the window backend"},
+        {"--root --backend headless", {"window"}, "--root is an option of the window backend, not of headless"},
+        {"--backend terminal --window-id 5",
+         {"window", "terminal"},
+         "--window-id is an option of the window backend, not of terminal"},
+        {"--backend headless --term-graphics braille",
+         {"terminal"},
+         "--term-graphics is an option of the terminal backend, not of headless"},
+        {"--backend window --term-graphics sixel",
+         {"window", "terminal"},
+         "--term-graphics is an option of the terminal backend, not of window"},
+        {"--backend terminal --scale 2", {"window", "terminal"}, "--scale is an option of the window backend"},
+        // Pages are held only where waits take no time.
+        {"--backend terminal --page-hold 1",
+         {"terminal"},
+         "--page-hold is an option of the headless backend, not of terminal"},
+        {"--backend window --page-hold 1", {"window"}, "--page-hold is an option of the headless backend"},
+        {"--page-hold 1", {}, "--page-hold is an option of the headless backend, which auto does not choose"},
+        // The first that does not apply is named.
+        {"--backend headless --term-graphics kitty --scale 2", {"window", "terminal"}, "--term-graphics is"},
+        {"--backend headless --page-hold 1", {}, nullptr},
+        {"--backend window --scale 2 --fullscreen --root", {"window"}, nullptr},
+        {"--backend terminal --term-graphics sixel", {"terminal"}, nullptr},
+        {"--scale 2 --term-graphics braille", {"window", "terminal"}, nullptr},
+        {"--screensaver", {"window"}, nullptr},
+    };
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        if (std::any_of(c.needs.begin(), c.needs.end(), [](const char* n) { return !display::findBackendType(n); }))
+            continue;
+        const Argv argv(c.args);
+        const OptionsResult r = parseOptions(argv.argc(), argv.pointers.data());
+        if (!c.says) {
+            EXPECT_EQ(r.outcome, Outcome::run) << r.message;
+            continue;
+        }
+        EXPECT_EQ(r.outcome, Outcome::badInput);
+        EXPECT_EQ(r.message.find(c.says), 0u) << r.message;
+    }
 }
 
 TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
@@ -414,7 +488,8 @@ TEST(CommandLine, HelpAndVersion) {
         for (const display::BackendType* type : display::backendTypes()) {
             EXPECT_NE(help.out.find(std::string("  ") + type->name + " "), std::string::npos) << type->name;
             if (!type->options) continue;
-            for (const display::Option& option : type->options->options)
+            const std::unique_ptr<display::BackendSettings> settings = type->options->make();
+            for (const process::Option& option : settings->options())
                 names.push_back(std::string("--") + option.name());
         }
         for (const std::string& name : names) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;
@@ -434,6 +509,18 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(unknown.status, 2);
     const std::string tail = "try 'demo3d --help'\n";
     EXPECT_EQ(unknown.err.substr(unknown.err.size() - std::min(unknown.err.size(), tail.size())), tail) << unknown.err;
+}
+
+// Help that cannot be written is an error, as it is for the system's tools.
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsStatusOne) {
+    for (const char* flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        testing::Child child({"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", testing::programPath(), flag});
+        const std::optional<int> status = child.waitExit(testing::milliseconds(30000));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 1);
+        EXPECT_EQ(child.err(), "demo3d: write error: No space left on device\n");
+    }
 }
 
 TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {

@@ -15,7 +15,7 @@
 #include <exception>
 #include <initializer_list>
 
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display::term {
 
@@ -136,7 +136,7 @@ bool writeAll(const char* data, std::size_t n) {
 }
 
 sigset_t handledSignals() {
-    sigset_t set = stopSignals();
+    sigset_t set = process::stopSignals();
     for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
     return set;
 }
@@ -163,7 +163,7 @@ void Ownership::take() {
     sa.sa_handler = onContinue;
     sigaction(SIGCONT, &sa, &oldCont_);
     previousTerminate = std::set_terminate(onTerminate);
-    onCrash(giveBack);
+    process::onCrash(giveBack);
 }
 
 void Ownership::enter() {
@@ -211,7 +211,7 @@ void Ownership::release() {
     sigaction(SIGTSTP, &oldTstp_, nullptr);
     sigaction(SIGCONT, &oldCont_, nullptr);
     std::set_terminate(previousTerminate);
-    onCrash(nullptr);
+    process::onCrash(nullptr);
 }
 
 }  // namespace demo3d::display::term

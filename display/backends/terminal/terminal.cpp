@@ -23,7 +23,7 @@
 #include "display/backends/terminal/probe.h"
 #include "display/backends/terminal/settings.h"
 #include "display/backends/terminal/terminfo.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -108,7 +108,7 @@ public:
         sigprocmask(SIG_BLOCK, &handled, &waitMask);
         handleSignals();
         // Told to end: what was typed is left to be discarded with the terminal given back.
-        while (stopSignal() == 0 && !(untilKey && !keys.empty())) {
+        while (process::stopSignal() == 0 && !(untilKey && !keys.empty())) {
             pump();
             const Time t = now();
             if (t >= deadline) break;
@@ -129,7 +129,7 @@ public:
                 sigprocmask(SIG_SETMASK, &waitMask, nullptr);
                 throw HostStop{128 + SIGHUP, "the terminal has gone"};
             }
-            if (stopSignal() == 0) readKeys(keys);
+            if (process::stopSignal() == 0) readKeys(keys);
         }
         sigprocmask(SIG_SETMASK, &waitMask, nullptr);
     }
@@ -312,7 +312,7 @@ term::ProbeResult probePictures(std::string& replies) {
     }
 }
 
-bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
+bool canStartTerminal(const HostSettings& /*settings*/, const BackendSettings* /*own*/, std::string& why) {
     if (!::isatty(STDIN_FILENO)) {
         why = "standard input is not a terminal";
         return false;
@@ -333,8 +333,9 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
-    const TerminalSettings& settings = terminalSettings;
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, const BackendSettings* own, int /*width*/,
+                                      int /*height*/, std::string& why) {
+    const TerminalSettings& settings = static_cast<const TerminalOptions&>(*own).settings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);

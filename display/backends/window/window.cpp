@@ -31,8 +31,8 @@
 #include "display/backends/window/settings.h"
 #include "display/backends/window/watchdog.h"
 #include "display/backends/window/xlib.h"
-#include "display/quote.h"
-#include "display/signals.h"
+#include "process/quote.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -91,8 +91,8 @@ constexpr int kPointerSlack = 8;
 // A stop signal came while the window was being made (a display server that
 // does not answer): no window, and the program ends as the signal has it.
 bool stopped(std::string& why) {
-    if (stopSignal() == 0) return false;
-    why = "stopped by signal " + std::to_string(stopSignal());
+    if (process::stopSignal() == 0) return false;
+    why = "stopped by signal " + std::to_string(process::stopSignal());
     return true;
 }
 
@@ -209,7 +209,7 @@ bool WindowBackend::startVideo(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (stopped(why)) return false;
         if (x11Only && forced && std::string_view(forced) == "x11") {
-            why = "cannot open display " + quote(std::getenv("DISPLAY"));
+            why = "cannot open display " + process::quote(std::getenv("DISPLAY"));
         } else {
             why = std::string("no display: ") + SDL_GetError();
         }
@@ -354,7 +354,7 @@ bool WindowBackend::openGiven(std::string& why) {
     if (settings_.rootWindow) {
         Display* d = xlib_.openDisplay(nullptr);
         if (!d) {
-            why = "cannot open display " + quote(std::getenv("DISPLAY"));
+            why = "cannot open display " + process::quote(std::getenv("DISPLAY"));
             return false;
         }
         id = DefaultRootWindow(d);
@@ -620,8 +620,8 @@ void WindowBackend::pump(KeyQueue& keys) {
     while (SDL_PollEvent(&e)) handle(e, keys);
     if (lost()) {
         // A signal that cut the connection (see Watchdog) is the run's end, not the display's.
-        if (stopSignal() != 0) return;
-        throw HostStop{kStatusDisplayLost, "lost the display " + quote(displayName_)};
+        if (process::stopSignal() != 0) return;
+        throw HostStop{kStatusDisplayLost, "lost the display " + process::quote(displayName_)};
     }
     if (x11::windowGone()) throw HostStop{0, ""};
     if (endOnInput_ && pointerMoved()) throw HostStop{0, ""};
@@ -643,7 +643,7 @@ void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     for (;;) {
         pump(keys);
         if (untilKey && !keys.empty()) return;
-        if (stopSignal() != 0) return;
+        if (process::stopSignal() != 0) return;
         const Time left = deadline - now();
         if (left <= Time::zero()) return;
         // Until the display server says something, or the deadline, or a
@@ -698,8 +698,8 @@ void WindowBackend::close() {
 
 // Without a display server SDL would only probe (and have its libraries
 // complain on stderr) before falling back to an off-screen driver.
-bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
-    const WindowSettings& settings = windowSettings;
+bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* own, std::string& why) {
+    const WindowSettings& settings = static_cast<const WindowOptions&>(*own).settings;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((settings.windowId != 0 || settings.rootWindow) && (!x11 || !*x11)) {
@@ -713,8 +713,9 @@ bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
+                                    std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(static_cast<const WindowOptions&>(*own).settings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }

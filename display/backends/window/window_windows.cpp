@@ -21,7 +21,7 @@
 #include "display/backends/window/layout.h"
 #include "display/backends/window/settings.h"
 #include "display/backends/window/window.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -268,7 +268,7 @@ void WindowBackend::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     for (;;) {
         pump(keys);
         if (untilKey && !keys.empty()) return;
-        if (stopSignal() != 0) return;
+        if (process::stopSignal() != 0) return;
         const Time left = deadline - now();
         if (left <= Time::zero()) return;
         const auto sleep = std::chrono::ceil<std::chrono::milliseconds>(std::min<Time>(left, kSlice));
@@ -293,16 +293,12 @@ void WindowBackend::close() {
     }
 }
 
-bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
-    if (windowSettings.rootWindow) {
-        why = "--root draws on an X root window, which Windows has not";
-        return false;
-    }
-    return true;
-}
+// Windows always has its desktop; --root is not offered there.
+bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* /*own*/, std::string& /*why*/) { return true; }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
-    auto backend = std::make_unique<WindowBackend>(windowSettings, width, height);
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
+                                    std::string& why) {
+    auto backend = std::make_unique<WindowBackend>(static_cast<const WindowOptions&>(*own).settings, width, height);
     if (!backend->open(why)) return nullptr;
     return backend;
 }
