@@ -205,6 +205,7 @@ void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
 void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow,
                           char32_t ruleChar) {
     const Layout& l = layout_;
+    textsFit_ = true;
     // Columns already taken on each row, so that texts that fall on one row
     // at a small size move to the next free row instead of overwriting.
     std::vector<std::vector<std::pair<int, int>>> taken(static_cast<std::size_t>(l.rows));
@@ -235,7 +236,14 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
                 }
             }
         }
-        if (chosen < 0) continue;
+        if (chosen < 0) {
+            textsFit_ = false;
+            continue;
+        }
+        // Off its own row, it lies where something else of the page was.
+        const bool inside =
+            chosen == row && chosen > l.top && chosen < l.top + l.height - 1 && c0 > l.left && c1 < l.left + l.width;
+        textsFit_ = textsFit_ && (inside || t.text.find_first_not_of(' ') == std::string::npos);
         taken[chosen].emplace_back(c0, c1);
         placed.emplace_back(static_cast<double>(t.top) + 4.0, chosen);
         for (int i = 0; i < n; ++i) {
@@ -264,9 +272,12 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
         row = std::clamp(row, firstRow, lastRow);
         const int c0 = l.left + static_cast<int>(std::floor(rule.x0 * static_cast<double>(l.width) / fb.width()));
         const int c1 = l.left + static_cast<int>(std::floor(rule.x1 * static_cast<double>(l.width) / fb.width()));
-        for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c)
+        for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c) {
             if (isFree(row, c, c + 1))
                 cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{ruleChar, rule.color, 0};
+            else
+                textsFit_ = false;
+        }
     }
 }
 

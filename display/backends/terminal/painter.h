@@ -27,6 +27,9 @@ public:
     // it is a page (title, closing), whose frame and rules become lines.
     virtual void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) = 0;
     virtual void invalidate() = 0;
+    // False once a page's texts found no room in the picture: nothing was
+    // sent for it, and a painter whose texts fit should take over.
+    virtual bool textsFit() const { return true; }
     // Appends what takes the painter's own things off the terminal on the way out.
     virtual void leave(std::string& /*out*/) {}
     // As paint, in about `budget` bytes at most: what does not fit is sent by

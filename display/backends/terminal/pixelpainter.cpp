@@ -7,8 +7,13 @@ namespace demo3d::display::term {
 
 Layout PixelPainter::place(const TermSize& size) const { return fitPicture(size.cols, size.rows, size.cellAspect()); }
 
-void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool /*page*/) {
+void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) {
     const Layout layout = place(size);
+    grid_.build(textsOf(fb), layout);
+    if (page && !grid_.textsFit()) {
+        textsFit_ = false;
+        return;
+    }
     const std::size_t cells = static_cast<std::size_t>(size.cols) * size.rows;
     const bool fresh = !(size == size_) || !valid_;
     if (fresh) {
@@ -19,7 +24,6 @@ void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::strin
         shownTexts_.assign(cells, Cell{});
     }
     mask(fb);
-    grid_.build(textsOf(fb), layout);
     // Texts that went are blanked and new ones written before the image, so
     // that an image drawn over text cells always has the last word.
     textChanged_.assign(static_cast<std::size_t>(size.rows), fresh ? 1 : 0);

@@ -192,11 +192,26 @@ private:
                                                                        : budget - std::min(budget, sizeof kRequest - 1);
             out_.clear();
             unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
+            if (!painter_->textsFit()) {
+                textsDoNotFit();
+                continue;
+            }
             if (out_.empty()) return;
             if (request) out_ += kRequest;
             pending_.swap(out_);
             written_ = 0;
         }
+    }
+
+    // The pictures have no room for a page's texts (a terminal that takes
+    // only small ones): braille, whose texts fit wherever the terminal does.
+    void textsDoNotFit() {
+        std::string bye, unused;
+        painter_->leave(bye);
+        term::writeAll(bye.data(), bye.size());
+        painter_ = term::choosePainter("braille", nullptr, unused);
+        unsent_ = true;
+        note("the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead");
     }
 
     // The piece on its way and the answers still to come, so that none lands

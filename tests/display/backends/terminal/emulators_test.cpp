@@ -27,7 +27,8 @@ using demo3d::testing::Shot;
 
 constexpr int kSeed = 4660;
 
-enum class Emulator { xterm, vt340, mlterm, kitty };
+// vt340Small: taking sixel pictures of 320x200 pixels at the most.
+enum class Emulator { xterm, vt340, vt340Small, mlterm, kitty };
 
 struct EmulatorCase {
     const char* name;
@@ -51,12 +52,15 @@ const EmulatorCase kCases[] = {
     {"Kitty", Emulator::kitty, 160, 50, "auto", ""},
     {"KittyAskedForSixel", Emulator::kitty, 160, 50, "sixel",
      "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
+    {"Vt340TooSmallForTheTexts", Emulator::vt340Small, 160, 50, "sixel",
+     "the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead"},
 };
 
 const char* programOf(Emulator e) {
     switch (e) {
         case Emulator::xterm:
         case Emulator::vt340:
+        case Emulator::vt340Small:
             return "xterm";
         case Emulator::mlterm:
             return "mlterm";
@@ -75,6 +79,9 @@ std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& 
             return {"xterm", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
         case Emulator::vt340:
             return {"xterm", "-ti", "vt340", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::vt340Small:
+            return {"xterm", "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 320x200", "-b", "0", "-geometry", size,
+                    "-e",    "sh",  "-c",    command};
         case Emulator::mlterm:
             return {"mlterm", "--sb=false", "-g", size, "-e", "sh", "-c", command};
         case Emulator::kitty:

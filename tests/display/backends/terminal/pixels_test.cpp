@@ -245,6 +245,20 @@ TEST(SixelPainter, TheTerminalsLastSixteenPicturesCoverItAll) {
     }
 }
 
+// A page whose texts do not fit the picture would overwrite its frame and
+// rules: nothing is sent, and the painter says so.
+TEST(SixelPainter, APageTooLargeForTheLargestPictureIsNotSent) {
+    constexpr TermSize size{160, 50, 6, 13};
+    const Framebuffer fb = page("A LINE OF TEXT THAT TAKES FIFTY CELLS OF A TERMINAL", "Press any key");
+    for (const auto& [limits, fits] : {std::pair{SixelLimits{}, true}, {SixelLimits{320, 200}, false}}) {
+        auto painter = makeSixelPainter(ColorDepth::indexed256, limits);
+        std::string out;
+        painter->paint(fb, size, out, true);
+        EXPECT_EQ(painter->textsFit(), fits) << limits.maxWidth;
+        EXPECT_EQ(out.empty(), !fits) << limits.maxWidth;
+    }
+}
+
 TEST(SixelPainter, FitsTheLargestPictureTheTerminalTakes) {
     struct Case {
         const char* name;
