@@ -18,7 +18,7 @@ std::unique_ptr<Painter> choosePainter(std::string_view asked, const ProbeResult
         case PictureMode::sixel:
             return makeSixelPainter(depth, limits);
         case PictureMode::kitty:
-            return makeKittyPainter(depth);
+            return makeKittyPainter(depth, isKitty(term, std::getenv("KITTY_WINDOW_ID")));
         case PictureMode::symbols:
             return makeSymbolPainter(depth, glyphsFor(localeIsUtf8(), term, info));
         case PictureMode::braille:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "display/backends/terminal/pixelpainter.h"
@@ -32,7 +33,7 @@ void toRgb(const std::uint8_t* screen, int w, int x0, int y0, int x1, int y1, st
 
 class KittyPainter : public PixelPainter {
 public:
-    using PixelPainter::PixelPainter;
+    KittyPainter(ColorDepth depth, bool edits) : PixelPainter(depth), edits_(edits) {}
     void invalidate() override {
         PixelPainter::invalidate();
         shown_.clear();
@@ -52,7 +53,8 @@ protected:
                const std::vector<std::uint8_t>& /*textChanged*/, std::vector<std::uint8_t>& /*repainted*/,
                std::string& out) override {
         const std::size_t n = static_cast<std::size_t>(w) * h;
-        if (shown_.size() != n) {
+        if (!edits_ && shown_.size() == n && std::equal(screen, screen + n, shown_.begin())) return;
+        if (shown_.size() != n || !edits_) {
             shown_.assign(screen, screen + n);
             toRgb(screen, w, 0, 0, w, h, rgb_);
             out += "\x1b[0m\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
@@ -107,12 +109,19 @@ private:
         return found;
     }
 
+    bool edits_;
     std::vector<std::uint8_t> shown_, rgb_, column_;
 };
 
 }  // namespace
 
-std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth) { return std::make_unique<KittyPainter>(depth); }
+std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth, bool edits) {
+    return std::make_unique<KittyPainter>(depth, edits);
+}
+
+bool isKitty(const char* term, const char* windowId) {
+    return (windowId && *windowId) || (term && std::string_view(term).starts_with("xterm-kitty"));
+}
 
 namespace {
 

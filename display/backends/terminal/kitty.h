@@ -10,7 +10,14 @@
 
 namespace demo3d::display::term {
 
-std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);
+// `edits`: the terminal takes edits of an image it holds (kitty's own
+// animation commands, which other terminals that show kitty pictures may
+// lack); else the whole image goes again whenever it changes.
+std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth, bool edits = true);
+
+// Whether the environment says the terminal is kitty itself (TERM, or the
+// window id it gives its children; either may be null).
+bool isKitty(const char* term, const char* windowId);
 
 // Kitty graphics commands that transmit and show an RGB image of w x h pixels
 // over cols x rows cells at the cursor, zlib-compressed and cut into chunks.

@@ -144,22 +144,31 @@ struct KittyImage {
     }
 };
 
-TEST(Kitty, EditsBringTheImageToEachFrame) {
-    auto painter = makeKittyPainter(ColorDepth::indexed256);
+// Kitty itself is sent edits of the image it holds; other terminals that
+// show kitty pictures, the whole image whenever it changes.
+TEST(Kitty, EachFrameReachesTheImageWithEditsOrWhole) {
     constexpr TermSize size{160, 50, 6, 13};
-    KittyImage kitty;
-    for (int frame = 0; frame < 40; ++frame) {
-        Framebuffer fb(640, 480);
-        for (int i = 0; i < 50; ++i)
-            fb.set((i * 97 + 3 * frame) % 640, (i * 61 + frame) % 480, static_cast<std::uint8_t>(1 + i % 15));
-        drawLine(fb, 100 + 5 * frame, 100, 300, 400 - 3 * frame, 14);
-        std::string out;
-        painter->paint(fb, size, out, false);
-        kitty.run(out);
-        ASSERT_TRUE(kitty.shows(fb)) << "frame " << frame;
+    for (const bool edits : {true, false}) {
+        SCOPED_TRACE(edits ? "edits" : "whole images");
+        auto painter = makeKittyPainter(ColorDepth::indexed256, edits);
+        KittyImage kitty;
+        for (int frame = 0; frame < 40; ++frame) {
+            Framebuffer fb(640, 480);
+            for (int i = 0; i < 50; ++i)
+                fb.set((i * 97 + 3 * frame) % 640, (i * 61 + frame) % 480, static_cast<std::uint8_t>(1 + i % 15));
+            drawLine(fb, 100 + 5 * frame, 100, 300, 400 - 3 * frame, 14);
+            std::string out;
+            painter->paint(fb, size, out, false);
+            kitty.run(out);
+            ASSERT_TRUE(kitty.shows(fb)) << "frame " << frame;
+        }
+        EXPECT_EQ(kitty.images, edits ? 1 : 40);
+        EXPECT_EQ(kitty.edits > 0, edits);
     }
-    EXPECT_EQ(kitty.images, 1) << "the whole image again";
-    EXPECT_GT(kitty.edits, 39);
+    EXPECT_TRUE(isKitty("xterm-kitty", nullptr));
+    EXPECT_TRUE(isKitty("xterm-256color", "1"));
+    EXPECT_FALSE(isKitty("xterm-256color", nullptr));
+    EXPECT_FALSE(isKitty(nullptr, ""));
 }
 
 }  // namespace
