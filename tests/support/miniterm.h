@@ -179,8 +179,9 @@ struct MiniTerm {
                     readSixels(s, i, pixels, cols * cellWidth, rows * cellHeight, x * cellWidth, y * cellHeight);
                 sixelArea += static_cast<long>(r.width) * r.height;
                 sixels.push_back(Picture{x * cellWidth, y * cellHeight, r.width, r.height});
-                // A picture that reaches the last row scrolls xterm's screen.
-                ASSERT_LE(y * cellHeight + r.height, (rows - 1) * cellHeight) << "the picture reaches the last row";
+                // A picture that reaches the last row scrolls xterm's screen,
+                // one that reaches the row above it konsole's.
+                ASSERT_LE(y * cellHeight + r.height, (rows - 2) * cellHeight) << "the picture reaches the last rows";
                 i = r.end;
             } else if (s[i] == '\x1b') {
                 ASSERT_EQ(s[i + 1], '[');

@@ -46,7 +46,7 @@ public:
 // dots where it has not.
 std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth, Glyphs glyphs = Glyphs::unicode);
 std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth, Glyphs glyphs = Glyphs::unicode);
-// The picture no larger than `limits`, and never on the last row.
+// The picture no larger than `limits`, and never on the last two rows.
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth, SixelLimits limits = {});
 
 }  // namespace demo3d::display::term

@@ -177,14 +177,16 @@ public:
 protected:
     Layout place(const TermSize& size) const override {
         const int cw = cellWidth(size), ch = cellHeight(size);
-        // A picture on the last row scrolls the screen up a line in some
-        // terminals, whatever its size: that row stays free.
-        int cols = size.cols, rows = std::max(size.rows - 1, 1);
+        // A picture on the last row scrolls the screen up a line in xterm,
+        // whatever its size, and one on the row above it in konsole (which
+        // then shows it a row too high, and what was drawn after it a row
+        // off): those two rows stay free.
+        int cols = size.cols, rows = std::max(size.rows - 2, 1);
         if (limits_.maxWidth > 0) cols = std::clamp(limits_.maxWidth / cw, 1, cols);
         if (limits_.maxHeight > 0) rows = std::clamp(limits_.maxHeight / ch, 1, rows);
         Layout l = fitPicture(cols, rows, static_cast<double>(ch) / cw);
         l.left += (size.cols - cols) / 2;
-        l.top += (size.rows - 1 - rows) / 2;
+        l.top += std::max(size.rows - 2 - rows, 0) / 2;
         l.cols = size.cols;
         l.rows = size.rows;
         return l;

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PixelPainters,
 
 // The picture in the pixel layer, against the screen: at the cell size the
 // terminal has, the frame's edges and every lit pixel where they belong,
-// text readable over black, and nothing of the picture on the last row.
+// text readable over black, and nothing of the picture on the last two rows.
 TEST(SixelPainter, ThePictureAsTheTerminalHoldsIt) {
     constexpr TermSize size{160, 50, 6, 13};
     auto painter = makeSixelPainter(ColorDepth::indexed256);
@@ -185,8 +185,8 @@ TEST(SixelPainter, ThePictureAsTheTerminalHoldsIt) {
     for (int c = 1; c < 16; ++c) fb.set(40 * c, 50, static_cast<std::uint8_t>(c));  // stars
     painter->paint(fb, size, out, false);
     term.run(out);
-    // The picture spans 49 rows and the width 4:3 gives them, centred.
-    const int ph = 49 * 13, pw = static_cast<int>(std::lround(49 * 13 / 6.0 * 4 / 3)) * 6;
+    // The picture spans 48 rows and the width 4:3 gives them, centred.
+    const int ph = 48 * 13, pw = static_cast<int>(std::lround(48 * 13 / 6.0 * 4 / 3)) * 6;
     const int left = (160 * 6 - pw) / 2 / 6 * 6;
     auto at = [&](int fx, int fy) { return term.pixel(left + over(fx, 640, pw), over(fy, 480, ph)); };
     for (const auto& [fx, fy] :
@@ -195,7 +195,9 @@ TEST(SixelPainter, ThePictureAsTheTerminalHoldsIt) {
     EXPECT_EQ(at(1, 240), shown(1));
     EXPECT_EQ(at(320, 240), shown(0));
     for (int c = 1; c < 16; ++c) EXPECT_EQ(at(40 * c, 50), shown(c)) << "a lone pixel of colour " << c;
-    for (int px = 0; px < 160 * 6; ++px) EXPECT_EQ(term.pixel(px, 49 * 13), kUnset) << "last row at " << px;
+    for (int py = 48 * 13; py < 50 * 13; ++py)
+        for (int px = 0; px < 160 * 6; ++px)
+            ASSERT_EQ(term.pixel(px, py), kUnset) << "last rows at " << px << "," << py;
     EXPECT_TRUE(term.shows("MORE TEXT"));
 }
 
@@ -214,7 +216,7 @@ TEST(SixelPainter, ALineThatMovesRedrawsItsBandOnly) {
     term.run(out);
     EXPECT_EQ(term.sixels.size(), 2u);
     EXPECT_LT(term.sixelArea - whole, whole / 5) << "a small line redrew much of the picture";
-    EXPECT_EQ(term.pixel((160 * 6 - 852) / 2 / 6 * 6 + over(300, 640, 852), over(200, 480, 637)), shown(14));
+    EXPECT_EQ(term.pixel((160 * 6 - 834) / 2 / 6 * 6 + over(300, 640, 834), over(200, 480, 624)), shown(14));
 }
 
 // mlterm shows no new picture once about 512 are on its screen, xterm
