@@ -1,8 +1,8 @@
 // The program in the terminal emulators Debian ships (xterm as it comes and
 // as a VT340, mlterm, kitty, konsole), each on an X display of its own:
 // screenshots of the title page, the animation and the closing page, against
-// the headless captures of the same seed. Where an emulator or Xvfb is missing, the case
-// is skipped.
+// the headless captures of the same seed. Where an emulator or Xvfb is
+// missing, the case is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
