@@ -1,0 +1,174 @@
+// Presenting, events and waits of the window, for every platform.
+#include "display/backends/window/sdlwindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display/backends/window/keys.h"
+#include "display/backends/window/window.h"
+#include "display/signals.h"
+
+namespace demo3d::display {
+
+namespace {
+
+// A screensaver in its own window ends when the pointer has gone further than this.
+constexpr int kPointerSlack = 8;
+
+bool moved(int x0, int y0, int x, int y) {
+    const long dx = x - x0, dy = y - y0;
+    return dx * dx + dy * dy > kPointerSlack * kPointerSlack;
+}
+
+}  // namespace
+
+std::string hexId(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+SdlWindow::SdlWindow(const WindowSettings& settings, int width, int height)
+    : settings_(settings), screen_{width, height}, presenter_(screen_, settings.squarePixels) {}
+
+Time SdlWindow::now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+void SdlWindow::sizeOwnWindow() {
+    const Size shape = shownShape(screen_, settings_.squarePixels);
+    // Drawn pixels per window unit: above 1 on HiDPI screens.
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    const double density = ww > 0 && pw > 0 ? static_cast<double>(pw) / ww : 1.0;
+    int scale = settings_.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, shape.w, shape.h};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+        scale = fitScale(shape, {static_cast<int>(usable.w * density), static_cast<int>(usable.h * density)});
+    }
+    SDL_SetWindowSize(window_, static_cast<int>(shape.w * scale / density + 0.5),
+                      static_cast<int>(shape.h * scale / density + 0.5));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void SdlWindow::showOwnWindow() {
+    if (settings_.screensaver) {
+        SDL_ShowCursor(SDL_DISABLE);
+        endOnInput_ = true;
+        pointerAsked_ = pointerAt(pointerX_, pointerY_);
+        pointerKnown_ = pointerAsked_;
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+bool SdlWindow::pointerMoved() {
+    if (!pointerAsked_) return false;
+    int x = pointerX_, y = pointerY_;
+    return pointerAt(x, y) && moved(pointerX_, pointerY_, x, y);
+}
+
+void SdlWindow::present(const Framebuffer& screen, Phase /*phase*/) { presenter_.present(screen.pixels()); }
+
+void SdlWindow::handle(const SDL_Event& e, KeyQueue& keys) {
+    // A screensaver ends on any input at all, a lone shift key or a click too.
+    if (endOnInput_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN)) throw HostStop{0, ""};
+    switch (e.type) {
+        case SDL_QUIT:
+            // A compositor that went away says so this way too.
+            if (lost()) break;
+            throw HostStop{0, ""};
+        case SDL_MOUSEMOTION:
+            // Where the platform cannot be asked (Wayland), the pointer is
+            // known only from motion over the window.
+            if (!endOnInput_ || pointerAsked_) break;
+            if (!pointerKnown_) {
+                pointerKnown_ = true;
+                pointerX_ = e.motion.x;
+                pointerY_ = e.motion.y;
+            } else if (moved(pointerX_, pointerY_, e.motion.x, e.motion.y)) {
+                throw HostStop{0, ""};
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw HostStop{0, ""};
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    presenter_.lostPicture();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            presenter_.lostPicture();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            presenter_.lostTextures();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            for (int code : keyCodes(e.key.keysym)) keys.push(code);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindow::pump(KeyQueue& keys) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, keys);
+    if (!check()) return;
+    if (endOnInput_ && pointerMoved()) throw HostStop{0, ""};
+    presenter_.catchUp();
+}
+
+void SdlWindow::poll(KeyQueue& keys) {
+    if (window_) pump(keys);
+}
+
+void SdlWindow::wait(Time deadline, bool untilKey, KeyQueue& keys) {
+    if (!window_) return;
+    // No key can reach a window we were given: a wait for one would never end.
+    if (untilKey && given()) {
+        pump(keys);
+        keys.push(' ');
+        return;
+    }
+    for (;;) {
+        pump(keys);
+        if (untilKey && !keys.empty()) return;
+        if (stopSignal() != 0) return;
+        if (deadline <= now()) return;
+        sleep(deadline);
+    }
+}
+
+namespace {
+
+bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
+    return canStartPlatformWindow(windowSettings, why);
+}
+
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
+    return openPlatformWindow(windowSettings, width, height, why);
+}
+
+}  // namespace
+
+const BackendType windowBackend = {
+    "window",       "an SDL2 window, scaled, or the whole screen with --fullscreen",
+    true,           false,
+    canStartWindow, openWindow,
+    &windowOptions,
+};
+
+}  // namespace demo3d::display
