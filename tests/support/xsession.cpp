@@ -30,47 +30,6 @@ Display* X(void* p) { return static_cast<Display*>(p); }
 
 }  // namespace
 
-Xvfb::Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        const std::string fd = std::to_string(fds[1]);
-        // 24 bits so the 16 colours come back exactly; no TCP, no reset between clients.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-        close(fds[0]);
-        return;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < until && poll(&p, 1, 100) >= 0) {
-        if (!(p.revents & (POLLIN | POLLHUP))) continue;
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-}
-
-Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
-
 std::optional<Image> readCapture(const std::string& path) {
     const auto png = testing::readPng(path);
     if (!png) return std::nullopt;

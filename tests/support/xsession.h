@@ -11,25 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xshot.h"
+
 namespace demo3d::windowtest {
 
 using std::chrono::milliseconds;
 
-// An Xvfb on a display number it picks itself, so tests can run side by side.
-class Xvfb {
+// The test's own Xvfb, 1280x1024 unless asked otherwise.
+class Xvfb : public testing::Xvfb {
 public:
-    Xvfb();
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    bool up() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-    // To kill it or stop it, as a server that goes away does.
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
+    explicit Xvfb(int width = 1280, int height = 1024, int depth = 24) : testing::Xvfb(width, height, depth) {}
+    bool up() const { return started(); }
 };
 
 struct Image {
