@@ -38,6 +38,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSlice{100};
 // Where it cannot.
 constexpr milliseconds kBlindSlice{10};
+// How long taking the window down may wait for the display server.
+constexpr milliseconds kCloseLimit{300};
 
 void sleepUntil(Time deadline) {
     timespec ts{};
@@ -89,6 +91,7 @@ private:
     bool check() override;
     bool pointerAt(int& x, int& y) override;
     void sleep(Time deadline) override;
+    bool takenDown();
 
     std::unique_ptr<Watchdog> watchdog_;
     bool sdlUp_ = false;
@@ -96,6 +99,7 @@ private:
     std::string displayName_;
     x11::Xlib xlib_;
     Display* xDisplay_ = nullptr;  // SDL's connection, where it is X11
+    Window xWindow_ = 0;           // the window on it
     void* wlDisplay_ = nullptr;    // SDL's connection, where it is Wayland
     int connection_ = -1;          // its socket, to wait on
 };
@@ -165,6 +169,7 @@ bool PosixWindow::open(std::string& why) {
     if (SDL_GetWindowWMInfo(window_, &info)) {
         if (info.subsystem == SDL_SYSWM_X11) {
             xDisplay_ = info.info.x11.display;
+            xWindow_ = info.info.x11.window;
             x11::survive(xlib_, xDisplay_);
         } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
             wlDisplay_ = info.info.wl.display;
@@ -298,17 +303,41 @@ void PosixWindow::sleep(Time deadline) {
     ppoll(&p, 1, &ts, nullptr);
 }
 
+// SDL takes a shown window down by unmapping it and waiting for the server to
+// say so, for ever where the server is gone or stopped (spinning, where the
+// connection broke). Unmapped here first, it waits for nothing; a server that
+// does not say so within a moment is taken for one that will not.
+bool PosixWindow::takenDown() {
+    if (!xDisplay_ || given() || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) return true;
+    if (!xlib_.unmapWindow || !xlib_.flush) return false;
+    xlib_.unmapWindow(xDisplay_, xWindow_);
+    xlib_.flush(xDisplay_);
+    const Time until = now() + kCloseLimit;
+    for (;;) {
+        SDL_PumpEvents();
+        if (lost()) return false;
+        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) return true;
+        if (now() >= until) return false;
+        sleep(std::min(until, now() + kBlindSlice));
+    }
+}
+
 void PosixWindow::close() {
+    // Ended by a stop signal, nothing of SDL's is called: at a logout the
+    // display server is told to end at the same moment, and SDL would wait
+    // on it. The server frees what was ours when the process has ended.
+    // Destroyed from outside, or the display is gone: freeing it would be
+    // another error on a dead window or connection.
+    const bool reachable =
+        stopSignal() == 0 && !x11::windowGone() && !lost() && !(driver_ == "x11" && x11::displayLost());
+    const bool alive = reachable && (!window_ || takenDown());
     // Everything is marked gone before SDL is called: should SDL end the
     // process on the way, the destructor that runs then must not free it all again.
-    const bool dead = lost() || (driver_ == "x11" && x11::displayLost());
-    // Destroyed from outside, or the display is gone: freeing it would be
-    // another error on a dead window or connection. The process is ending.
-    const bool alive = !x11::windowGone() && !dead;
     SDL_Window* window = std::exchange(window_, nullptr);
     const bool sdlUp = std::exchange(sdlUp_, false);
     endOnInput_ = false;
     xDisplay_ = nullptr;
+    xWindow_ = 0;
     wlDisplay_ = nullptr;
     connection_ = -1;
     presenter_.release(alive);

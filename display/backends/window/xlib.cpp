@@ -73,6 +73,8 @@ Xlib loadXlib() {
     find(x.internAtom, "XInternAtom");
     find(x.getWindowProperty, "XGetWindowProperty");
     find(x.free, "XFree");
+    find(x.unmapWindow, "XUnmapWindow");
+    find(x.flush, "XFlush");
     // SDL keeps it loaded as long as the video subsystem is up.
     dlclose(lib);
     return x;

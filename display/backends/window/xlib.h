@@ -27,6 +27,8 @@ struct Xlib {
     int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                              unsigned long*, unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
+    int (*unmapWindow)(Display*, Window) = nullptr;
+    int (*flush)(Display*) = nullptr;
     bool loaded() const {
         return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&
                selectInput && internAtom && getWindowProperty && free;
