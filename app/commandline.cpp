@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/quote.h"
+#include "process/quote.h"
 
 namespace demo3d {
 
@@ -32,8 +32,8 @@ std::string unknownLong(std::span<const OptionRow> rows, const std::string& word
             candidates += (candidates.empty() ? "" : ", ") + dashed(row.option->name());
         }
     }
-    if (candidates.find(',') != std::string::npos) return display::quoted(name) + " could be " + candidates;
-    return "unknown option " + display::quoted(name);
+    if (candidates.find(',') != std::string::npos) return process::quoted(name) + " could be " + candidates;
+    return "unknown option " + process::quoted(name);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
         if (code == -1) break;
         if (code == 'h' || code == kHelp) return {CommandLine::Outcome::help, ""};
         if (code == 'V' || code == kVersion) return {CommandLine::Outcome::version, ""};
-        if (code == 1) return bad("unexpected argument " + display::quoted(optarg));
+        if (code == 1) return bad("unexpected argument " + process::quoted(optarg));
         if (code == ':' || code == '?') {
             if (optopt == kHelp || optopt == kVersion) {
                 return bad(std::string(optopt == kHelp ? "--help" : "--version") + " takes no value");
@@ -75,12 +75,12 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
                 return bad(dashed(row->option->name()) + (code == ':' ? " needs a value" : " takes no value"));
             }
             if (optopt != 0)
-                return bad("unknown option " + display::quoted(std::string("-") + static_cast<char>(optopt)));
+                return bad("unknown option " + process::quoted(std::string("-") + static_cast<char>(optopt)));
             return bad(unknownLong(rows, optind > 0 ? words[static_cast<std::size_t>(optind - 1)] : ""));
         }
         const OptionRow* row = rowOf(code);
         if (!row) return bad("unknown option");
-        const display::Option& option = *row->option;
+        const process::Option& option = *row->option;
         if (row->absentBackend) {
             return bad(dashed(option.name()) + " is an option of the " + row->absentBackend +
                        " backend, which this build does not have");
@@ -92,7 +92,7 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
         // A bad choice is a parse error, --help lists the choices; a bad number is said plainly.
         if (!option.take(optarg ? optarg : "", why)) return bad(why, option.isChoice());
     }
-    if (optind < argc) return bad("unexpected argument " + display::quoted(words[static_cast<std::size_t>(optind)]));
+    if (optind < argc) return bad("unexpected argument " + process::quoted(words[static_cast<std::size_t>(optind)]));
     return {};
 }
 

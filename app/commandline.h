@@ -5,12 +5,12 @@
 #include <span>
 #include <string>
 
-#include "display/option.h"
+#include "process/option.h"
 
 namespace demo3d {
 
 struct OptionRow {
-    const display::Option* option;
+    const process::Option* option;
     // Where the option is a backend's that this build was made without: its name.
     const char* absentBackend = nullptr;
 };

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "app/commandline.h"
+#include "process/status.h"
 #include "scene/state.h"
 
 namespace demo3d {
 
 namespace {
 
-using display::Option;
+using process::Option;
+
+// Where nobody is there to press a key, a run needs its number of frames.
+constexpr long kUnwatchedFrames = 400;
 
 // "window, then terminal": what auto tries, in order.
 std::string automaticOrder() {
@@ -32,9 +35,11 @@ std::string backendHelp() {
     std::string absent;
     for (const display::AbsentBackend& a : display::absentBackends()) {
         absent += std::string(absent.empty() ? "" : ", ") + a.name;
-        if (!a.options || a.options->options.empty()) continue;
+        if (!a.options) continue;
+        const std::unique_ptr<display::BackendSettings> settings = a.options->make();
+        if (settings->options().empty()) continue;
         std::string names;
-        for (const Option& option : a.options->options)
+        for (const Option& option : settings->options())
             names += (names.empty() ? "--" : ", --") + std::string(option.name());
         absent += " (" + names + ")";
     }
@@ -50,9 +55,10 @@ std::string help(std::span<const OptionRow> rows) {
         "\nKeys: any key starts the animation, any key stops it, a last key leaves the closing page.\n";
     for (const display::BackendType* type : display::backendTypes())
         if (type->options && type->options->helpNotes) text += std::string("\n") + type->options->helpNotes;
-    return text +
-           "\nExit status: 0 a normal run, 1 graphics could not start, 2 bad input,\n"
-           "3 an output file could not be written, 128+N ended by signal N (it dies of that signal).\n";
+    text += "\nExit status:\n";
+    for (const StatusLine& line : kStatusLines)
+        text += "  " + std::to_string(line.status) + "      " + line.meaning + "\n";
+    return text + "  128+N  ended by signal N (it dies of that signal)\n";
 }
 
 }  // namespace
@@ -71,46 +77,49 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     std::optional<long> frames;
     bool noPages = false;
     display::Time hold = std::chrono::seconds(3);
-    const auto outputTypes = display::outputTypes();
+    const auto outputTypes = outputs::outputTypes();
     std::vector<std::vector<std::string>> outputValues(outputTypes.size());
 
     std::vector<const char*> backends = {"auto"};
     for (const display::BackendType* type : display::backendTypes()) backends.push_back(type->name);
-    const std::string backendLine = "Where to show the demo; auto (the default) tries " + automaticOrder();
-    const std::string objectsLine = "How many objects fly (1 to " + std::to_string(kObjectSlots) + ", default " +
-                                    std::to_string(kFlyingObjects) + ")";
+    const std::string backendLine = "Where to show the demo; auto tries " + automaticOrder();
+    const std::string framesLine =
+        "End the animation after frame N (headless: " + std::to_string(kUnwatchedFrames) + ")";
     std::vector<Option> common = {
-        Option::choice("backend", backendLine.c_str(), o.host.backend, backends),
+        Option::choice("backend", backendLine.c_str(), o.host.backend, backends).withDefault(),
         Option::whole("seed", "S", "Start the random numbers from S (0 to 65535) instead of the clock", o.run.seed, 0,
                       65535),
-        Option::whole("frames", "N", "End the animation after frame N (headless: 400)", frames, 1, 1000000000),
+        Option::whole("frames", "N", framesLine.c_str(), frames, 1, 1000000000),
         Option::flag("ega", "Be an EGA display: 640x350 instead of 640x480", o.host.ega),
         Option::flag("no-pages", "Skip the title page and the closing page", noPages),
-        Option::whole("delay", "MS", "Milliseconds to wait at the end of each frame (0 to 1000, default 25)",
-                      o.run.delay, 0, 1000),
-        Option::whole("objects", "N", objectsLine.c_str(), o.run.objects, 1, kObjectSlots),
+        Option::whole("delay", "MS", "Milliseconds to wait at the end of each frame", o.run.delay, 0, 1000)
+            .withDefault(),
+        Option::whole("objects", "N", "How many objects fly", o.run.objects, 1, kObjectSlots).withDefault(),
         Option::flag("fps", "Show the frames per second in the top-right corner", o.host.fps),
     };
     std::vector<Option> late;
     for (std::size_t i = 0; i < outputTypes.size(); ++i) {
-        const display::OutputType& type = *outputTypes[i];
+        const outputs::OutputType& type = *outputTypes[i];
         // Its option as the registry spells it: "--capture".
         late.push_back(Option::list(type.option + 2, type.valueName, type.help, outputValues[i], type.repeatable));
     }
-    late.push_back(Option::seconds("page-hold", "SECONDS",
-                                   "Headless recording: seconds each page is shown (0 to 60, default 3)", hold, 60));
+    late.push_back(Option::seconds("page-hold", "SECONDS", "Headless recording: seconds each page is shown", hold, 60)
+                       .withDefault());
 
     // In --help's order: the common options, each backend's, the outputs'.
     std::vector<OptionRow> rows;
     for (const Option& option : common) rows.push_back({&option});
+    // Each backend's own settings, at their defaults, its options bound to them.
     for (const display::BackendType* type : display::backendTypes()) {
         if (!type->options) continue;
-        type->options->reset();
-        for (const Option& option : type->options->options) rows.push_back({&option});
+        const auto& settings = o.host.backendSettings[type->name] = type->options->make();
+        for (const Option& option : settings->options()) rows.push_back({&option});
     }
+    std::vector<std::unique_ptr<display::BackendSettings>> absentSettings;
     for (const display::AbsentBackend& absent : display::absentBackends()) {
         if (!absent.options) continue;
-        for (const Option& option : absent.options->options) rows.push_back({&option, absent.name});
+        absentSettings.push_back(absent.options->make());
+        for (const Option& option : absentSettings.back()->options()) rows.push_back({&option, absent.name});
     }
     for (const Option& option : late) rows.push_back({&option});
 
@@ -130,39 +139,30 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
             break;
     }
 
-    for (const display::BackendType* type : display::backendTypes()) {
+    for (const auto& [name, settings] : o.host.backendSettings) {
         std::string why;
-        if (type->options && type->options->settle && !type->options->settle(o.host, why)) return fail(why);
+        if (!settings->settle(o.host, why)) return fail(why);
     }
     const display::BackendType* chosen = display::findBackendType(o.host.backend);
     const bool virtualClock = chosen && chosen->virtualClock;
-    // Where nobody is there to press a key, a run needs its number of frames.
-    o.run.frames = frames ? *frames : virtualClock ? 400 : 0;
+    o.run.frames = frames ? *frames : virtualClock ? kUnwatchedFrames : 0;
     o.run.pages = !noPages && !o.host.noPages;
 
     // Pages wait for a key; where waits take no time, their pages are held instead.
-    display::RunPlan plan;
+    outputs::RunPlan plan;
     plan.frames = o.run.frames;
+    plan.pages = o.run.pages;
     if (virtualClock) plan.pageHold = hold;
     for (std::size_t i = 0; i < outputTypes.size(); ++i) {
-        const display::OutputType& type = *outputTypes[i];
+        const outputs::OutputType& type = *outputTypes[i];
         const std::vector<std::string>& values = outputValues[i];
         if (values.empty()) continue;
-        if (!o.run.pages && type.option == std::string_view("--capture")) {
-            for (const std::string& v : values) {
-                const std::string when = v.substr(0, v.find('='));
-                if (when == "title" || when == "final") {
-                    return fail("--capture " + when + ": there is no " + (when == "title" ? "title" : "closing") +
-                                " page in this run (--no-pages, --screensaver or a given window)");
-                }
-            }
-        }
         std::string why;
         auto output = type.make(values, plan, why);
         if (!output) return fail(why);
         o.outputs.push_back(std::move(output));
     }
-    if (const std::string twice = display::targetUsedTwice(o.outputs); !twice.empty()) {
+    if (const std::string twice = outputs::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
     }
     return result;

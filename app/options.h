@@ -17,7 +17,7 @@ struct Options {
     display::HostSettings host;
     RunSettings run;
     // What the run writes, one for each kind asked for; nothing is opened yet.
-    std::vector<std::unique_ptr<display::Output>> outputs;
+    std::vector<std::unique_ptr<outputs::Output>> outputs;
 };
 
 struct OptionsResult {
@@ -29,8 +29,5 @@ struct OptionsResult {
 // Reads and checks the whole command line; nothing is opened or written.
 // argv is left as it is, and it may be called again.
 OptionsResult parseOptions(int argc, const char* const* argv);
-
-// Bad input: an unknown option, a bad number, a bad capture, an unwritable file.
-constexpr int kStatusBadInput = 2;
 
 }  // namespace demo3d

@@ -6,6 +6,7 @@
 #include "pages/finalpage.h"
 #include "pages/intropage.h"
 #include "pages/setupgraphics.h"
+#include "process/status.h"
 #include "render/drawing.h"
 #include "render/projection.h"
 #include "stars/starfield.h"

@@ -1,6 +1,5 @@
-// demo3d.scr: the program as Windows runs a screensaver. /s and /p become
-// demo3d's --screensaver and --window-id with the knobs from the registry;
-// /c (or nothing) shows the settings dialog that keeps them there.
+// demo3d.scr's settings dialog: the knobs it keeps in the registry for the
+// runs /s and /p start.
 #include "app/screensaver_windows.h"
 
 // windows.h first: commctrl.h needs it.
@@ -9,16 +8,10 @@
 #include <commctrl.h>
 // clang-format on
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <cstdint>
 
-#include "app/options.h"
 #include "app/saverdialog_windows.h"
 #include "scene/state.h"
-
-// demo3d's own main, compiled into this program under that name.
-int demo3dMain(int argc, char** argv);
 
 namespace demo3d {
 
@@ -75,6 +68,8 @@ INT_PTR CALLBACK settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     }
 }
 
+}  // namespace
+
 int configure(unsigned long owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -85,29 +80,4 @@ int configure(unsigned long owner) {
     return result == -1 ? 1 : 0;
 }
 
-}  // namespace
-
 }  // namespace demo3d
-
-int main(int argc, char** argv) {
-    using namespace demo3d;
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    const SaverCommand command = readSaverCommandLine(words, loadKnobs());
-    switch (command.mode) {
-        case SaverCommand::Mode::configure:
-            return configure(command.owner);
-        case SaverCommand::Mode::nothing:
-            return 0;
-        case SaverCommand::Mode::bad:
-            std::fprintf(stderr, "demo3d: %s\n", command.why.c_str());
-            return kStatusBadInput;
-        case SaverCommand::Mode::run:
-            break;
-    }
-    std::vector<std::string> line{argc > 0 ? argv[0] : "demo3d.scr"};
-    line.insert(line.end(), command.options.begin(), command.options.end());
-    std::vector<char*> pointers;
-    for (std::string& word : line) pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return demo3dMain(static_cast<int>(line.size()), pointers.data());
-}

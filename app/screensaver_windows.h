@@ -36,4 +36,8 @@ SaverCommand readSaverCommandLine(const std::vector<std::string>& words, const S
 SaverKnobs loadKnobs();
 bool saveKnobs(const SaverKnobs& knobs);
 
+// Shows the settings dialog, owned by that window (or none): 0 once it is
+// closed, 1 if it could not be shown.
+int configure(unsigned long owner);
+
 }  // namespace demo3d

@@ -8,9 +8,9 @@ add_executable(demo3d_scr WIN32
   app/screensaver_windows.cpp
   app/saverline_windows.cpp
   app/screensaver_windows.rc
-  app/demo3dmain_windows.cpp)
+  app/main_windows.cpp)
 target_link_libraries(demo3d_scr PRIVATE demo3d_core comctl32)
 target_link_options(demo3d_scr PRIVATE -static)
 set_target_properties(demo3d_scr PROPERTIES OUTPUT_NAME demo3d SUFFIX .scr)
 
-add_subdirectory(tests/windows)
+add_subdirectory(tests/app/windows)

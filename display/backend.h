@@ -4,16 +4,21 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "display/framebuffer.h"
-#include "display/option.h"
 #include "display/phase.h"
+#include "process/option.h"
 
 namespace demo3d::display {
+
+// The backends bind their own options.
+using process::Option;
 
 // Time on the run's clock: real (monotonic) in hosts that show, virtual in headless.
 using Time = std::chrono::nanoseconds;
@@ -66,8 +71,29 @@ public:
     virtual bool watched() const { return true; }
 };
 
-// What the command line says about the host, for every backend alike. Each
-// backend keeps the settings of its own options in its folder.
+struct HostSettings;
+
+// What a backend's own options ask: made at their defaults by the backend's
+// row for each command line, filled as it is read, and handed to the backend
+// the row opens. Each backend keeps its kind in its folder (settings.h).
+class BackendSettings {
+public:
+    BackendSettings() = default;
+    // Its options point into it.
+    BackendSettings(const BackendSettings&) = delete;
+    BackendSettings& operator=(const BackendSettings&) = delete;
+    virtual ~BackendSettings() = default;
+
+    // Its options, bound to its fields.
+    virtual std::span<const Option> options() const = 0;
+    // Once the whole command line is read: checks its fields against the
+    // common settings and sets in `host` what the run must know of them.
+    // False with what is wrong in `why`.
+    virtual bool settle(HostSettings& /*host*/, std::string& /*why*/) { return true; }
+};
+
+// What the command line says about the host, for every backend alike, and
+// each backend's own settings.
 struct HostSettings {
     std::string backend = "auto";  // a name from the registry, or "auto"
     bool ega = false;
@@ -75,17 +101,15 @@ struct HostSettings {
     // A backend's options leave no room for the pages: no key can reach a
     // window it was given, a screensaver starts at once.
     bool noPages = false;
+    // By the backend's name, for those with options of their own.
+    std::map<std::string, std::shared_ptr<BackendSettings>, std::less<>> backendSettings;
 };
 
-// A backend's own options and the settings they fill, kept in its folder.
+// A backend's own options, known in every build (one without the backend
+// refuses them by name).
 struct BackendOptions {
-    std::span<const Option> options;
-    // Its settings back to their defaults, before a command line is read.
-    void (*reset)();
-    // Once the whole command line is read: checks its settings against the
-    // common ones and sets in `host` what the run must know of them. False
-    // with what is wrong in `why`. May be null.
-    bool (*settle)(HostSettings& host, std::string& why);
+    // Its settings at their defaults, the options bound to them.
+    std::unique_ptr<BackendSettings> (*make)();
     // A paragraph for the end of --help, or null.
     const char* helpNotes = nullptr;
 };
@@ -100,9 +124,11 @@ struct BackendType {
     // number of frames to end, and a recording holds its pages.
     bool virtualClock;
     // Whether it could start here, without taking anything; false with `why`.
-    bool (*canStart)(const HostSettings& settings, std::string& why);
+    // `own`: its own settings, made by `options` (null where it has none).
+    bool (*canStart)(const HostSettings& settings, const BackendSettings* own, std::string& why);
     // Null with `why` when it cannot start after all.
-    std::unique_ptr<Backend> (*open)(const HostSettings& settings, int width, int height, std::string& why);
+    std::unique_ptr<Backend> (*open)(const HostSettings& settings, const BackendSettings* own, int width, int height,
+                                     std::string& why);
     // Null where it has none.
     const BackendOptions* options = nullptr;
 };

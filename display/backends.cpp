@@ -1,7 +1,7 @@
 // The registry of backends. Each backend's module.cmake adds its row to the
 // list CMake writes (backendlist.cpp), in the order `auto` tries them.
 #include "display/backend.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -9,8 +9,15 @@ namespace {
 
 std::unique_ptr<Backend> start(const BackendType& type, const HostSettings& settings, int width, int height,
                                std::string& why) {
-    if (!type.canStart(settings, why)) return nullptr;
-    return type.open(settings, width, height, why);
+    // Settings no command line filled are the backend's defaults.
+    std::shared_ptr<BackendSettings> own;
+    if (const auto found = settings.backendSettings.find(type.name); found != settings.backendSettings.end()) {
+        own = found->second;
+    } else if (type.options) {
+        own = type.options->make();
+    }
+    if (!type.canStart(settings, own.get(), why)) return nullptr;
+    return type.open(settings, own.get(), width, height, why);
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ std::unique_ptr<Backend> openBackend(const HostSettings& settings, int width, in
         if (!type->automatic) continue;
         if (auto backend = start(*type, settings, width, height, why)) return backend;
         // Stopped on the way: not the next one.
-        if (stopSignal() != 0) return nullptr;
+        if (process::stopSignal() != 0) return nullptr;
         reasons += (reasons.empty() ? "no " : "; no ") + std::string(type->name) + " (" + why + ")";
     }
     why = reasons.empty() ? "no display or terminal is available" : reasons;

@@ -9,32 +9,6 @@
 
 namespace demo3d::display {
 
-Framebuffer::Framebuffer(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, 0) {}
-
-void Framebuffer::set(const Pixel* pixels, int count) {
-    std::uint8_t* const screen = pixels_.data();
-    const auto width = static_cast<std::uint64_t>(width_), height = static_cast<std::uint64_t>(height_);
-    // Whether a pixel changes waits on a load that often misses the cache;
-    // nothing branches on it.
-    bool changed = false;
-    for (int i = 0; i < count; ++i) {
-        const Pixel& p = pixels[i];
-        if (static_cast<std::uint64_t>(p.x) >= width || static_cast<std::uint64_t>(p.y) >= height) continue;
-        std::uint8_t& at = screen[static_cast<std::uint64_t>(p.y) * width + static_cast<std::uint64_t>(p.x)];
-        const auto color = static_cast<std::uint8_t>(p.color & 15);
-        changed |= at != color;
-        at = color;
-    }
-    version_ += changed;
-}
-
-void Framebuffer::clear() {
-    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
-    texts_.clear();
-    ++version_;
-}
-
 void drawRectangle(Framebuffer& fb, Coord left, Coord top, Coord right, Coord bottom, std::uint8_t color) {
     drawLine(fb, left, top, right, top, color);
     drawLine(fb, right, top, right, bottom, color);

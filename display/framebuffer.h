@@ -1,11 +1,13 @@
-// The indexed 16-colour screen that everything draws into, and the pure raster
-// operations on it. Backends only ever read a Framebuffer.
+// The indexed 16-colour screen that everything draws into: a Canvas with the
+// texts drawn on it and a version, and the pure raster operations on it.
+// Backends only ever read a Framebuffer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "render/canvas.h"
 #include "render/palette.h"
 #include "render/raster.h"
 #include "scene/pixels.h"
@@ -27,33 +29,29 @@ struct TextRun {
 
 class Framebuffer {
 public:
-    Framebuffer(int width, int height);
+    Framebuffer(int width, int height) : canvas_(width, height) {}
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    // The picture alone.
+    const Canvas& canvas() const { return canvas_; }
+    int width() const { return canvas_.width(); }
+    int height() const { return canvas_.height(); }
 
-    std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    std::uint8_t at(int x, int y) const { return canvas_.at(x, y); }
+    const std::vector<std::uint8_t>& pixels() const { return canvas_.pixels(); }
 
     // Sets one pixel; positions off the screen are ignored.
-    void set(Coord x, Coord y, std::uint8_t color) {
-        if (static_cast<std::uint64_t>(x) >= static_cast<std::uint64_t>(width_) ||
-            static_cast<std::uint64_t>(y) >= static_cast<std::uint64_t>(height_)) {
-            return;
-        }
-        std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)];
-        if (p != color) {
-            p = color;
-            ++version_;
-        }
-    }
+    void set(Coord x, Coord y, std::uint8_t color) { version_ += canvas_.set(x, y, color); }
 
     // Sets each pixel in order, as set() one at a time would, its colour the
     // colour number in the low four bits of `color`.
-    void set(const Pixel* pixels, int count);
+    void set(const Pixel* pixels, int count) { version_ += canvas_.set(pixels, count); }
 
     // Every pixel to colour 0 and the text record emptied.
-    void clear();
+    void clear() {
+        canvas_.clear();
+        texts_.clear();
+        ++version_;
+    }
 
     const std::vector<TextRun>& texts() const { return texts_; }
     void addText(TextRun run) {
@@ -69,9 +67,7 @@ private:
     friend void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color);
     void touch() { ++version_; }
 
-    int width_;
-    int height_;
-    std::vector<std::uint8_t> pixels_;
+    Canvas canvas_;
     std::vector<TextRun> texts_;
     std::uint64_t version_ = 0;
 };
@@ -81,7 +77,7 @@ private:
 // the same call in colour 0 covers exactly what it drew. Inline: most lines are
 // short, and a second call in the way is felt.
 inline void drawLine(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2, std::uint8_t color) {
-    if (demo3d::drawLine(Raster{fb.pixels_.data(), fb.width_, fb.height_}, x1, y1, x2, y2, color)) fb.touch();
+    if (demo3d::drawLine(fb.canvas_.raster(), x1, y1, x2, y2, color)) fb.touch();
 }
 
 // The outline of a rectangle, corners included.

@@ -1,15 +1,9 @@
 #include "display/host.h"
 
-#include "display/signals.h"
+#include "process/signals.h"
+#include "process/status.h"
 
 namespace demo3d::display {
-
-namespace {
-
-// Every output failed: the status of an output that could not be written.
-constexpr int kStatusSpent = 3;
-
-}  // namespace
 
 const char* phaseName(Phase phase) {
     switch (phase) {
@@ -67,7 +61,7 @@ Ending Host::run(Stepped& program) {
     // A stop signal ends the run at the next chance: between turns, and
     // whenever a wait wakes.
     auto signalled = [&] {
-        if (const int sig = stopSignal()) {
+        if (const int sig = process::stopSignal()) {
             ending = {128 + sig, true, ""};
             return true;
         }
@@ -78,7 +72,7 @@ Ending Host::run(Stepped& program) {
         if (backend_.watched() || observers_.empty()) return false;
         for (const Observer* o : observers_)
             if (!o->spent()) return false;
-        ending = {kStatusSpent, true, ""};
+        ending = {kStatusOutputFailed, true, ""};
         return true;
     };
     try {

@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int width = in.ConsumeIntegralInRange(1, 300);
     const int height = in.ConsumeIntegralInRange(1, 40);
     const auto mode =
-        in.ConsumeBool() ? demo3d::display::GifEncoder::Frames::changes : demo3d::display::GifEncoder::Frames::whole;
+        in.ConsumeBool() ? demo3d::outputs::GifEncoder::Frames::changes : demo3d::outputs::GifEncoder::Frames::whole;
     std::vector<std::uint8_t> bytes;
-    demo3d::display::GifEncoder encoder(
+    demo3d::outputs::GifEncoder encoder(
         width, height,
         [&](const std::uint8_t* d, std::size_t n) {
             bytes.insert(bytes.end(), d, d + n);

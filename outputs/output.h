@@ -10,7 +10,7 @@
 
 #include "display/host.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 // Something to tell the user after the run; a failure makes the run's status 3.
 struct Problem {
@@ -18,7 +18,7 @@ struct Problem {
     bool failure = true;
 };
 
-class Output : public Observer {
+class Output : public display::Observer {
 public:
     // Before the run: makes what it writes to, or finds it cannot (bad input).
     virtual bool prepare(std::string& why) = 0;
@@ -30,8 +30,11 @@ public:
 
 // What an output needs to know of the run it writes.
 struct RunPlan {
-    long frames = 0;   // the run ends after this frame; 0: when a key is pressed
-    Time pageHold{0};  // how long a page is shown where waits take no time
+    long frames = 0;            // the run ends after this frame; 0: when a key is pressed
+    display::Time pageHold{0};  // how long a page is shown where waits take no time
+    // The title and the closing page are shown: an output that needs one
+    // refuses to be made without them.
+    bool pages = true;
 };
 
 // One kind of output, as the registry lists it: the option that asks for it.
@@ -40,8 +43,8 @@ struct OutputType {
     const char* valueName;  // "WHEN=FILE"
     const char* help;
     bool repeatable;
-    // From the option's values, as given. Null with `why` for a bad value;
-    // nothing is opened yet.
+    // From the option's values, as given. Null with `why` for a bad value or
+    // one the plan has no room for; nothing is opened yet.
     std::unique_ptr<Output> (*make)(const std::vector<std::string>& values, const RunPlan& plan, std::string& why);
 };
 
@@ -52,4 +55,4 @@ std::span<const OutputType* const> outputTypes();
 // its names; "" when there is none. A character device (/dev/null) may be shared.
 std::string targetUsedTwice(const std::vector<std::unique_ptr<Output>>& outputs);
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

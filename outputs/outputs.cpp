@@ -2,13 +2,13 @@
 // them write the same file.
 #include <map>
 
-#include "display/quote.h"
 #include "outputs/file/outputfile.h"
 #include "outputs/gif/recorder.h"
 #include "outputs/output.h"
 #include "outputs/png/capture.h"
+#include "process/quote.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -28,10 +28,12 @@ std::string targetUsedTwice(const std::vector<std::unique_ptr<Output>>& outputs)
             const std::string id = fileIdentity(target);
             if (id.empty()) continue;
             const auto [it, fresh] = seen.emplace(id, target);
-            if (!fresh) return it->second == target ? quote(target) : quote(it->second) + " and " + quote(target);
+            if (!fresh)
+                return it->second == target ? process::quote(target)
+                                            : process::quote(it->second) + " and " + process::quote(target);
         }
     }
     return "";
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

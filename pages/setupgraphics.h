@@ -10,10 +10,7 @@ namespace demo3d {
 int setgraph(display::Graphics& g);
 
 // True with graphics active. Otherwise writes the start-up message and the
-// program ends with kStatusNoGraphics.
+// program ends with kStatusNoGraphics (process/status.h).
 bool setupgraphics(display::Graphics& g);
-
-// Graphics could not be started.
-constexpr int kStatusNoGraphics = 1;
 
 }  // namespace demo3d

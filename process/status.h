@@ -4,7 +4,8 @@
 
 namespace demo3d {
 
-enum Status : int {
+// Not "Status": Xlib defines that as a macro.
+enum ExitStatus : int {
     kStatusOk = 0,
     kStatusNoGraphics = 1,
     kStatusBadInput = 2,

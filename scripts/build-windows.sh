@@ -56,7 +56,7 @@ cmake --build "$work/cmake" -j "$(nproc)" --target demo3d demo3d_scr demo3d_wind
 
 cp "$work/cmake/demo3d.exe" "$work/cmake/demo3d.scr" "$out/"
 mkdir -p "$out/tests"
-cp "$work/cmake/tests/windows/"*.exe "$out/tests/"
+cp "$work/cmake/tests/app/windows/"*.exe "$out/tests/"
 rm -rf "$work/zip" && mkdir -p "$work/zip/demo3d"
 cp "$out/demo3d.exe" "$out/demo3d.scr" "$work/zip/demo3d/"
 cp README.md "$work/zip/demo3d/README.md"

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 dir=${1:-build}
 # The routines' package needs the library and the files beside it, not the program.
 cmake -S . -B "$dir" -G Ninja -DDEMO3D_WERROR=ON >/dev/null
-cmake --build "$dir" --target demo3d_routines demo3d_changelog
+cmake --build "$dir" --target demo3d_routines demo3d_changelog demo3d
+[ -x /usr/bin/convert ] || { echo "examples: ImageMagick's convert not found (scripts/setup.sh)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$dir" --prefix "$work/prefix" --component dev >/dev/null
@@ -16,8 +17,15 @@ cmake -S examples -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix
 cmake --build "$work/examples"
 "$work/examples/cube_corners"
 (cd "$work" && "$work/examples/flight_frames" 80 40)
-for f in "$work"/frame-040.ppm "$work"/frame-080.ppm; do
-    head -c 2 "$f" | grep -q P6 || { echo "no picture in $f" >&2; exit 1; }
+# Drawn with the routines alone, its frames are the program's own: the same
+# seed's captures, pixel for pixel.
+"$dir/demo3d" --backend headless --seed 4660 --no-pages --frames 80 \
+    --capture 40="$work/capture-040.png" --capture 80="$work/capture-080.png"
+for n in 040 080; do
+    /usr/bin/convert "$work/frame-$n.ppm" "rgb:$work/frame-$n.rgb"
+    /usr/bin/convert "$work/capture-$n.png" "rgb:$work/capture-$n.rgb"
+    cmp -s "$work/frame-$n.rgb" "$work/capture-$n.rgb" ||
+        { echo "examples: flight_frames' frame $n differs from the program's capture of it" >&2; exit 1; }
 done
 
 # The same through pkg-config, by hand.
@@ -55,4 +63,4 @@ c++ -std=c++20 "$work/reach/reach.cpp" -o "$work/reach_pc" $(pkg-config --cflags
 cmake -S "$work/reach" -B "$work/reach/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/reach/build" >/dev/null
 "$work/reach/build/reach"
-echo "examples: built against the installed package and ran; its headers only under demo3d/"
+echo "examples: built against the installed package and ran, frames as the program draws them; its headers only under demo3d/"

@@ -68,7 +68,7 @@ web_page() {
 windows_build() {
     said=$(mktemp)
     trap 'rm -f "$said"' EXIT
-    tests/windows/run.sh build | tee "$said"
+    tests/app/windows/run.sh build | tee "$said"
     if grep -q SKIPPED "$said"; then return 77; fi
 }
 

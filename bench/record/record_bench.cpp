@@ -57,10 +57,10 @@ public:
         const Time at = now + held_;
         if (!encoder_) {
             origin_ = at;
-            encoder_ = std::make_unique<display::GifEncoder>(
+            encoder_ = std::make_unique<outputs::GifEncoder>(
                 s.width(), s.height(),
                 [this](const std::uint8_t* d, std::size_t n) { return std::fwrite(d, 1, n, out_) == n; },
-                display::GifEncoder::Frames::whole);
+                outputs::GifEncoder::Frames::whole);
         } else {
             write(at);
         }
@@ -77,8 +77,8 @@ public:
 private:
     void write(Time end) { encoder_->addFrame(pending_.data(), static_cast<int>(delays_.next(end - origin_))); }
     std::FILE* out_;
-    std::unique_ptr<display::GifEncoder> encoder_;
-    display::DelayRounder delays_;
+    std::unique_ptr<outputs::GifEncoder> encoder_;
+    outputs::DelayRounder delays_;
     std::vector<std::uint8_t> pending_;
     Time origin_{0};
     Time held_{0};
@@ -104,7 +104,7 @@ void BM_Record(benchmark::State& state) {
     const std::string path = scratch("record.gif");
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
-        display::GifRecorder recorder(path, kPageHold);
+        outputs::GifRecorder recorder(path, kPageHold);
         std::string why;
         if (!recorder.prepare(why)) {
             state.SkipWithError(why.c_str());
@@ -142,7 +142,7 @@ void BM_GifsicleO3(benchmark::State& state) {
     const std::string plain = scratch("plain.gif");
     const std::string optimised = scratch("gifsicle.gif");
     for (auto _ : state) {
-        display::GifRecorder recorder(ours, kPageHold);
+        outputs::GifRecorder recorder(ours, kPageHold);
         std::string why;
         if (!recorder.prepare(why)) {
             state.SkipWithError(why.c_str());

@@ -99,9 +99,10 @@ void BM_FramePeriod(benchmark::State& state) {
     for (auto _ : state) {
         display::HostSettings settings;
         settings.backend = "window";
-        display::windowSettings.scale = static_cast<int>(state.range(0));
+        display::WindowOptions own;
+        own.settings.scale = static_cast<int>(state.range(0));
         std::string why;
-        auto window = display::windowBackend.open(settings, 640, 480, why);
+        auto window = display::windowBackend.open(settings, &own, 640, 480, why);
         if (!window) return state.SkipWithError(why.c_str());
         Unattended backend(std::move(window));
         FrameTimes times;
@@ -140,9 +141,10 @@ void BM_Present(benchmark::State& state) {
     chooseDriver(static_cast<int>(state.range(1)));
     display::HostSettings settings;
     settings.backend = "window";
-    display::windowSettings.scale = static_cast<int>(state.range(0));
+    display::WindowOptions own;
+    own.settings.scale = static_cast<int>(state.range(0));
     std::string why;
-    auto window = display::windowBackend.open(settings, 640, 480, why);
+    auto window = display::windowBackend.open(settings, &own, 640, 480, why);
     if (!window) return state.SkipWithError(why.c_str());
     const bool everything = state.range(2) != 0;
     display::Framebuffer screens[2] = {{640, 480}, {640, 480}};

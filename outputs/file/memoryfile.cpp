@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "display/quote.h"
+#include "process/quote.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -33,7 +33,7 @@ bool MemoryFile::write(const void* data, std::size_t size, std::string&) {
 
 bool MemoryFile::commit(std::string& why) {
     if (!open_) {
-        why = quote(target_) + ": nothing was written";
+        why = process::quote(target_) + ": nothing was written";
         return false;
     }
     files()[target_] = std::move(bytes_);
@@ -48,4 +48,4 @@ void MemoryFile::abandon() {
 
 std::map<std::string, std::string> takeMemoryFiles() { return std::exchange(files(), {}); }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -8,7 +8,7 @@
 
 #include "outputs/file/outputfile.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 class MemoryFile final : public OutputFile {
 public:
@@ -33,4 +33,4 @@ private:
 // Every file completed since the last call, by name; they are the caller's now.
 std::map<std::string, std::string> takeMemoryFiles();
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

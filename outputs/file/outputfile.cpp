@@ -3,21 +3,17 @@
 
 #ifdef __EMSCRIPTEN__
 #include "outputs/file/memoryfile.h"
-#elif defined(_WIN32)
-#include "outputs/file/windowsfile.h"
 #else
 #include "outputs/file/diskfile.h"
 #endif
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
 #ifdef __EMSCRIPTEN__
 // The page takes the files; the browser gives the program no disk.
 using BuildsFile = MemoryFile;
-#elif defined(_WIN32)
-using BuildsFile = WindowsFile;
 #else
 using BuildsFile = DiskFile;
 #endif
@@ -28,4 +24,4 @@ std::unique_ptr<OutputFile> makeOutputFile() { return std::make_unique<BuildsFil
 
 std::string fileIdentity(const std::string& target) { return BuildsFile::identity(target); }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

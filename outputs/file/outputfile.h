@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 class OutputFile {
 public:
@@ -43,4 +43,4 @@ std::unique_ptr<OutputFile> makeOutputFile();
 // written by many.
 std::string fileIdentity(const std::string& target);
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

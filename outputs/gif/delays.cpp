@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 std::int64_t DelayRounder::next(std::chrono::nanoseconds end) {
     constexpr std::int64_t kNsPerCs = 10'000'000;
@@ -21,4 +21,4 @@ int splitDelay(std::int64_t remaining) {
     return kMaxDelayCs;
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 // Browsers play delays under 2 hundredths much slower than asked.
 constexpr int kMinDelayCs = 2;
@@ -29,4 +29,4 @@ private:
 // kMaxDelayCs, and never leaving a rest under kMinDelayCs for the frame after.
 int splitDelay(std::int64_t remaining);
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

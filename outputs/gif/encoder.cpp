@@ -9,7 +9,7 @@
 
 #include "display/framebuffer.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -257,4 +257,4 @@ bool GifEncoder::finish() {
     return true;
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

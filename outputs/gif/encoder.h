@@ -12,7 +12,7 @@
 
 struct GifFileType;
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 class GifEncoder {
 public:
@@ -63,4 +63,4 @@ private:
     Lzw16 lzw_;
 };
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

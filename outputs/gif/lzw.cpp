@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -110,4 +110,4 @@ void Lzw16::compress(const std::uint8_t* pixels, std::size_t count, std::vector<
     if (held > 0) out.push_back(static_cast<std::uint8_t>(bits));
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

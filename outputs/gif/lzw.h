@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 // Minimum code size 4: pixels 0..15, clear 16, end 17.
 class Lzw16 {
@@ -28,4 +28,4 @@ private:
     int runLength_[16] = {};
 };
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -1,11 +1,11 @@
 // The recording observer: turns the screens a run shows into timed GIF frames.
 #include "outputs/gif/recorder.h"
 
-#include "display/quote.h"
+#include "process/quote.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
-GifRecorder::GifRecorder(std::string path, Time pageHold) : path_(std::move(path)), pageHold_(pageHold) {}
+GifRecorder::GifRecorder(std::string path, display::Time pageHold) : path_(std::move(path)), pageHold_(pageHold) {}
 
 bool GifRecorder::prepare(std::string& why) {
     if (file_.open(path_, why)) return true;
@@ -30,9 +30,9 @@ const OutputType gifOutput = {
     "--record", "FILE.gif", "Record the whole run as an animated GIF", false, makeRecorder,
 };
 
-void GifRecorder::shown(const Framebuffer& screen, Phase phase, long /*frame*/, Time now) {
+void GifRecorder::shown(const display::Framebuffer& screen, display::Phase phase, long /*frame*/, display::Time now) {
     if (finished_ || !error_.empty()) return;
-    const Time at = now + held_;
+    const display::Time at = now + held_;
     if (!encoder_) {
         origin_ = at;
         encoder_ = std::make_unique<GifEncoder>(
@@ -47,10 +47,10 @@ void GifRecorder::shown(const Framebuffer& screen, Phase phase, long /*frame*/, 
         if (!error_.empty()) return;
     }
     pending_ = screen.pixels();
-    if (isPage(phase)) held_ += pageHold_;
+    if (display::isPage(phase)) held_ += pageHold_;
 }
 
-void GifRecorder::writePending(Time end) {
+void GifRecorder::writePending(display::Time end) {
     std::int64_t delay = delays_.next(end - origin_);
     // Longer than one GIF frame can say: the same screen again for the rest.
     while (delay > 0) {
@@ -60,13 +60,13 @@ void GifRecorder::writePending(Time end) {
     }
 }
 
-void GifRecorder::finish(Time now) {
+void GifRecorder::finish(display::Time now) {
     if (finished_) return;
     finished_ = true;
     if (!error_.empty()) return;
     if (!encoder_) {
         file_.abandon();
-        error_ = quote(path_) + ": not written, the run ended before anything was shown";
+        error_ = process::quote(path_) + ": not written, the run ended before anything was shown";
         return;
     }
     writePending(now + held_);
@@ -80,15 +80,15 @@ void GifRecorder::finish(Time now) {
 void GifRecorder::stop(const std::string& why) {
     // The file's own reason (a full disk, say) says more than the encoder's.
     error_ = file_.error().empty() ? why : file_.error();
-    if (error_.rfind(quote(path_), 0) != 0) error_ = quote(path_) + ": " + error_;
+    if (error_.rfind(process::quote(path_), 0) != 0) error_ = process::quote(path_) + ": " + error_;
     file_.abandon();
     pending_ = {};
 }
 
 std::vector<Problem> GifRecorder::problems(bool /*cutShort*/) const {
     if (!error_.empty()) return {{"recording failed: " + error_}};
-    if (!finished_) return {{"recording failed: " + quote(path_) + ": not written, the run never ended"}};
+    if (!finished_) return {{"recording failed: " + process::quote(path_) + ": not written, the run never ended"}};
     return {};
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -2,7 +2,7 @@
 // first that fails stops it, and its reason is kept for the user.
 #include "outputs/gif/recordfile.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -44,4 +44,4 @@ void RecordingFile::abandon() {
     buffer_.shrink_to_fit();
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -10,7 +10,7 @@
 
 #include "outputs/file/outputfile.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 class RecordingFile {
 public:
@@ -34,4 +34,4 @@ private:
     std::string error_;
 };
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

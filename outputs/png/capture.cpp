@@ -1,11 +1,11 @@
 #include "outputs/png/capture.h"
 
-#include "display/numbers.h"
-#include "display/quote.h"
 #include "outputs/file/outputfile.h"
 #include "outputs/png/png.h"
+#include "process/numbers.h"
+#include "process/quote.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -16,24 +16,29 @@ std::unique_ptr<Output> makeCaptures(const std::vector<std::string>& values, con
     for (const std::string& c : values) {
         const auto eq = c.find('=');
         if (eq == std::string::npos || eq + 1 == c.size()) {
-            why = "--capture needs WHEN=FILE, not " + quoted(c);
+            why = "--capture needs WHEN=FILE, not " + process::quoted(c);
             return nullptr;
         }
         const std::string when = c.substr(0, eq);
         const std::string path = c.substr(eq + 1);
+        if ((when == "title" || when == "final") && !plan.pages) {
+            why = "--capture " + when + ": there is no " + (when == "title" ? "title" : "closing") +
+                  " page in this run (--no-pages, --screensaver or a given window)";
+            return nullptr;
+        }
         if (when == "title") {
-            points.push_back({Phase::title, 0, path, when});
+            points.push_back({display::Phase::title, 0, path, when});
         } else if (when == "final") {
-            points.push_back({Phase::closing, 0, path, when});
+            points.push_back({display::Phase::closing, 0, path, when});
         } else {
             long k = 0;
             const long last = plan.frames > 0 ? plan.frames : kMostFrames;
-            if (!parseWhole(when, k) || k < 1 || k > last) {
+            if (!process::parseWhole(when, k) || k < 1 || k > last) {
                 why = "--capture WHEN must be title, final or a frame from 1 to " + std::to_string(last) + ", not " +
-                      quoted(when);
+                      process::quoted(when);
                 return nullptr;
             }
-            points.push_back({Phase::animation, k, path, std::to_string(k)});
+            points.push_back({display::Phase::animation, k, path, std::to_string(k)});
         }
     }
     return std::make_unique<Captures>(std::move(points));
@@ -67,10 +72,10 @@ std::vector<std::string> Captures::targets() const {
     return paths;
 }
 
-void Captures::shown(const Framebuffer& screen, Phase phase, long frame, Time /*now*/) {
+void Captures::shown(const display::Framebuffer& screen, display::Phase phase, long frame, display::Time /*now*/) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const CapturePoint& p = points_[i];
-        if (done_[i] || p.phase != phase || (phase == Phase::animation && p.frame != frame)) continue;
+        if (done_[i] || p.phase != phase || (phase == display::Phase::animation && p.frame != frame)) continue;
         done_[i] = true;
         std::string why;
         const bool ok = kept_[i] ? writePng(screen, *kept_[i], p.path, why) : writePng(screen, p.path, why);
@@ -96,4 +101,4 @@ std::vector<Problem> Captures::problems(bool cutShort) const {
     return lines;
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

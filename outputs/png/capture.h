@@ -9,11 +9,11 @@
 #include "outputs/file/outputfile.h"
 #include "outputs/output.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 struct CapturePoint {
-    Phase phase;  // a page, or the animation
-    long frame;   // in the animation: the end of this frame
+    display::Phase phase;  // a page, or the animation
+    long frame;            // in the animation: the end of this frame
     std::string path;
     std::string label;  // how the user named it, for messages
 };
@@ -26,7 +26,7 @@ public:
     // and kept: a pipe's reader would see its end if it were closed again.
     bool prepare(std::string& why) override;
     std::vector<std::string> targets() const override;
-    void shown(const Framebuffer& screen, Phase phase, long frame, Time now) override;
+    void shown(const display::Framebuffer& screen, display::Phase phase, long frame, display::Time now) override;
     // A capture that could not be written; one whose moment never came, which
     // a run cut short does not owe.
     std::vector<Problem> problems(bool cutShort) const override;
@@ -43,4 +43,4 @@ private:
 // --capture WHEN=FILE, WHEN: title, final or a frame number.
 extern const OutputType captureOutput;
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "display/quote.h"
+#include "process/quote.h"
 
-namespace demo3d::display {
+namespace demo3d::outputs {
 
 namespace {
 
@@ -36,7 +36,7 @@ void onWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp; everything that needs cleaning up lives
 // outside this function.
-bool encode(Encoding& e, const Framebuffer& screen) {
+bool encode(Encoding& e, const display::Framebuffer& screen) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e, onError, onWarning);
     if (!png) {
         e.error = "cannot start the PNG encoder";
@@ -53,9 +53,9 @@ bool encode(Encoding& e, const Framebuffer& screen) {
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i) {
-        palette[i].red = static_cast<png_byte>(kPalette[i] >> 16);
-        palette[i].green = static_cast<png_byte>(kPalette[i] >> 8);
-        palette[i].blue = static_cast<png_byte>(kPalette[i]);
+        palette[i].red = static_cast<png_byte>(display::kPalette[i] >> 16);
+        palette[i].green = static_cast<png_byte>(display::kPalette[i] >> 8);
+        palette[i].blue = static_cast<png_byte>(display::kPalette[i]);
     }
     png_set_PLTE(png, info, palette, 16);
     // An EGA screen was shown at 4:3, its pixels taller than wide: 48 across
@@ -72,10 +72,10 @@ bool encode(Encoding& e, const Framebuffer& screen) {
 
 }  // namespace
 
-bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why) {
+bool writePng(const display::Framebuffer& screen, OutputFile& file, const std::string& path, std::string& why) {
     Encoding e;
     if (!encode(e, screen)) {
-        why = quote(path) + ": " + e.error;
+        why = process::quote(path) + ": " + e.error;
         file.abandon();
         return false;
     }
@@ -86,10 +86,10 @@ bool writePng(const Framebuffer& screen, OutputFile& file, const std::string& pa
     return file.commit(why);
 }
 
-bool writePng(const Framebuffer& screen, const std::string& path, std::string& why) {
+bool writePng(const display::Framebuffer& screen, const std::string& path, std::string& why) {
     const std::unique_ptr<OutputFile> file = makeOutputFile();
     if (!file->open(path, why)) return false;
     return writePng(screen, *file, path, why);
 }
 
-}  // namespace demo3d::display
+}  // namespace demo3d::outputs

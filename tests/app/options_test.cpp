@@ -45,20 +45,20 @@ struct Fields {
     std::vector<std::string> once;
 
     static constexpr const char* kModes[] = {"a", "bb"};
-    std::vector<display::Option> options = {
-        display::Option::flag("flag", "a flag", flag),
-        display::Option::whole("count", "N", "an int", count, -3, 12),
-        display::Option::whole("small", "S", "an optional number", small, 0, 65535),
-        display::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
-        display::Option::choice("mode", "a choice", mode, kModes),
-        display::Option::text("name", "NAME", "any text", name),
-        display::Option::list("many", "X", "as often as given", many, true),
-        display::Option::list("once", "X", "at most once", once, false),
-        display::Option::flag("elsewhere", "a backend's", flag),
+    std::vector<process::Option> options = {
+        process::Option::flag("flag", "a flag", flag),
+        process::Option::whole("count", "N", "an int", count, -3, 12),
+        process::Option::whole("small", "S", "an optional number", small, 0, 65535),
+        process::Option::seconds("hold", "SECONDS", "seconds", hold, 60),
+        process::Option::choice("mode", "a choice", mode, kModes),
+        process::Option::text("name", "NAME", "any text", name),
+        process::Option::list("many", "X", "as often as given", many, true),
+        process::Option::list("once", "X", "at most once", once, false),
+        process::Option::flag("elsewhere", "a backend's", flag),
     };
     std::vector<OptionRow> rows() const {
         std::vector<OptionRow> rows;
-        for (const display::Option& o : options) rows.push_back({&o});
+        for (const process::Option& o : options) rows.push_back({&o});
         rows.back().absentBackend = "distant";
         return rows;
     }
@@ -71,11 +71,20 @@ bool usesOptionOf(const std::string& args, const char* name) {
     for (const display::AbsentBackend& absent : display::absentBackends())
         if (std::string(absent.name) == name) options = absent.options;
     if (!options) return false;
+    const std::unique_ptr<display::BackendSettings> settings = options->make();
     for (const std::string& word : testing::words(args)) {
-        for (const display::Option& option : options->options)
+        for (const process::Option& option : settings->options())
             if (word.substr(0, word.find('=')) == std::string("--") + option.name()) return true;
     }
     return false;
+}
+
+// What the command line asked of the window and the terminal, in a build with them.
+const display::WindowSettings& window(const Options& o) {
+    return static_cast<const display::WindowOptions&>(*o.host.backendSettings.at("window")).settings;
+}
+const display::TerminalSettings& terminal(const Options& o) {
+    return static_cast<const display::TerminalOptions&>(*o.host.backendSettings.at("terminal")).settings;
 }
 
 TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
@@ -238,21 +247,21 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         {"--backend headless --capture 1=a.png --capture=title=b.png --record c.gif --page-hold 1.5", nullptr, nullptr,
          Outcome::run, "", [](const Options& o) { EXPECT_EQ(o.outputs.size(), 2u); }},
         {"--backend terminal --term-graphics braille", nullptr, "terminal", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "braille"); }},
+         [](const Options& o) { EXPECT_EQ(terminal(o).termGraphics, "braille"); }},
         // Read again: its settings start over.
         {"--backend headless", nullptr, "terminal", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::terminalSettings.termGraphics, "auto"); }},
+         [](const Options& o) { EXPECT_EQ(terminal(o).termGraphics, "auto"); }},
         {"--scale 2 --fullscreen --square-pixels", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             const display::WindowSettings& w = display::windowSettings;
+             const display::WindowSettings& w = window(o);
              EXPECT_EQ(w.scale, 2);
              EXPECT_TRUE(w.fullscreen && w.squarePixels);
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_TRUE(o.run.pages);
          }},
         {"", nullptr, "window", Outcome::run, "",
-         [](const Options&) {
-             const display::WindowSettings& w = display::windowSettings;
+         [](const Options& o) {
+             const display::WindowSettings& w = window(o);
              EXPECT_EQ(w.scale, 0);
              EXPECT_FALSE(w.fullscreen || w.squarePixels || w.rootWindow || w.screensaver);
              EXPECT_EQ(w.windowId, 0u);
@@ -260,41 +269,41 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         // No key can reach a given window, so no pages; auto means the window.
         {"--window-id 0x1e00007", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
+             EXPECT_EQ(window(o).windowId, 0x1e00007u);
              EXPECT_EQ(o.host.backend, "window");
              EXPECT_FALSE(o.run.pages);
          }},
         {"--root", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_TRUE(display::windowSettings.rootWindow);
+             EXPECT_TRUE(window(o).rootWindow);
              EXPECT_EQ(o.host.backend, "window");
              EXPECT_FALSE(o.run.pages);
          }},
         // The daemon's settings add --window-id to a hack's own line: the id wins, in either order.
         {"--root --window-id 0x1e00007", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_EQ(display::windowSettings.windowId, 0x1e00007u);
-             EXPECT_FALSE(display::windowSettings.rootWindow);
+             EXPECT_EQ(window(o).windowId, 0x1e00007u);
+             EXPECT_FALSE(window(o).rootWindow);
              EXPECT_EQ(o.host.backend, "window");
          }},
         {"--window-id 7 --root", nullptr, "window", Outcome::run, "",
-         [](const Options&) {
-             EXPECT_EQ(display::windowSettings.windowId, 7u);
-             EXPECT_FALSE(display::windowSettings.rootWindow);
+         [](const Options& o) {
+             EXPECT_EQ(window(o).windowId, 7u);
+             EXPECT_FALSE(window(o).rootWindow);
          }},
         // Under the daemon, its window is the root a hack is told of.
         {"--root", "0x400001", "window", Outcome::run, "",
-         [](const Options&) {
-             EXPECT_EQ(display::windowSettings.windowId, 0x400001u);
-             EXPECT_FALSE(display::windowSettings.rootWindow);
+         [](const Options& o) {
+             EXPECT_EQ(window(o).windowId, 0x400001u);
+             EXPECT_FALSE(window(o).rootWindow);
          }},
         {"--window-id 12", "0x400001", "window", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 12u); }},
+         [](const Options& o) { EXPECT_EQ(window(o).windowId, 12u); }},
         {"--backend headless", "0x400001", "window", Outcome::run, "",
-         [](const Options&) { EXPECT_EQ(display::windowSettings.windowId, 0u); }},
+         [](const Options& o) { EXPECT_EQ(window(o).windowId, 0u); }},
         {"--screensaver", nullptr, "window", Outcome::run, "",
          [](const Options& o) {
-             EXPECT_TRUE(display::windowSettings.screensaver);
+             EXPECT_TRUE(window(o).screensaver);
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_FALSE(o.run.pages);
          }},
@@ -353,9 +362,6 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         if (r.outcome == Outcome::run && c.check) c.check(r.options);
     }
     ::unsetenv("XSCREENSAVER_WINDOW");
-    // The backends' settings as a fresh process has them, for the tests after.
-    const Argv none("");
-    parseOptions(none.argc(), none.pointers.data());
 }
 
 TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
@@ -414,7 +420,8 @@ TEST(CommandLine, HelpAndVersion) {
         for (const display::BackendType* type : display::backendTypes()) {
             EXPECT_NE(help.out.find(std::string("  ") + type->name + " "), std::string::npos) << type->name;
             if (!type->options) continue;
-            for (const display::Option& option : type->options->options)
+            const std::unique_ptr<display::BackendSettings> settings = type->options->make();
+            for (const process::Option& option : settings->options())
                 names.push_back(std::string("--") + option.name());
         }
         for (const std::string& name : names) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;

@@ -16,8 +16,8 @@ const BackendType headlessBackend = {
     "nothing shown: keys pressed at once, waits on a virtual clock (captures, recordings)",
     false,
     true,
-    [](const HostSettings&, std::string&) { return true; },
-    [](const HostSettings&, int, int, std::string&) -> std::unique_ptr<Backend> {
+    [](const HostSettings&, const BackendSettings*, std::string&) { return true; },
+    [](const HostSettings&, const BackendSettings*, int, int, std::string&) -> std::unique_ptr<Backend> {
         return std::make_unique<HeadlessBackend>();
     },
 };

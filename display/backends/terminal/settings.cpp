@@ -3,23 +3,21 @@
 
 namespace demo3d::display {
 
-TerminalSettings terminalSettings;
-
 namespace {
 
 constexpr const char* kGraphics[] = {"auto", "braille", "symbols", "sixel", "kitty"};
 
-constexpr Option kOptions[] = {
-    Option::choice("term-graphics", "Terminal pictures: auto, braille, symbols, sixel or kitty",
-                   terminalSettings.termGraphics, kGraphics),
-};
-
 }  // namespace
 
+TerminalOptions::TerminalOptions()
+    : options_{
+          Option::choice("term-graphics", "Terminal pictures: auto, braille, symbols, sixel or kitty",
+                         settings.termGraphics, kGraphics)
+              .withDefault(),
+      } {}
+
 const BackendOptions terminalOptions = {
-    kOptions,
-    [] { terminalSettings = {}; },
-    nullptr,
+    []() -> std::unique_ptr<BackendSettings> { return std::make_unique<TerminalOptions>(); },
 };
 
 }  // namespace demo3d::display

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/backend.h"
 
@@ -11,10 +12,20 @@ struct TerminalSettings {
     std::string termGraphics = "auto";  // auto|braille|symbols|sixel|kitty
 };
 
-// What the command line asked of the terminal; the backend reads it when it opens.
-extern TerminalSettings terminalSettings;
+// --term-graphics, bound to settings of its own: what the terminal's row
+// hands the backend it opens.
+class TerminalOptions : public BackendSettings {
+public:
+    TerminalOptions();
+    std::span<const Option> options() const override { return options_; }
 
-// --term-graphics.
+    TerminalSettings settings;
+
+private:
+    std::vector<Option> options_;
+};
+
+// The terminal's row of options.
 extern const BackendOptions terminalOptions;
 
 }  // namespace demo3d::display

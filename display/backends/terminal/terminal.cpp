@@ -25,7 +25,7 @@
 #include "display/backends/terminal/probe.h"
 #include "display/backends/terminal/settings.h"
 #include "display/backends/terminal/terminfo.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -172,7 +172,7 @@ TermSize querySize() {
 }
 
 sigset_t handledSignals() {
-    sigset_t set = stopSignals();
+    sigset_t set = process::stopSignals();
     for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
     return set;
 }
@@ -197,7 +197,7 @@ public:
         sa.sa_handler = onContinue;
         sigaction(SIGCONT, &sa, &oldCont_);
         previousTerminate = std::set_terminate(onTerminate);
-        onCrash(giveBack);
+        process::onCrash(giveBack);
         size_ = currentSize();
         open_ = true;
     }
@@ -245,7 +245,7 @@ public:
         sigprocmask(SIG_BLOCK, &handled, &waitMask);
         handleSignals();
         // Told to end: what was typed is left for giveBack to discard.
-        while (stopSignal() == 0 && !(untilKey && !keys.empty())) {
+        while (process::stopSignal() == 0 && !(untilKey && !keys.empty())) {
             pump();
             const Time t = now();
             if (t >= deadline) break;
@@ -266,7 +266,7 @@ public:
                 sigprocmask(SIG_SETMASK, &waitMask, nullptr);
                 throw HostStop{128 + SIGHUP, "the terminal has gone"};
             }
-            if (stopSignal() == 0) readKeys(keys);
+            if (process::stopSignal() == 0) readKeys(keys);
         }
         sigprocmask(SIG_SETMASK, &waitMask, nullptr);
     }
@@ -291,7 +291,7 @@ public:
         sigaction(SIGTSTP, &oldTstp_, nullptr);
         sigaction(SIGCONT, &oldCont_, nullptr);
         std::set_terminate(previousTerminate);
-        onCrash(nullptr);
+        process::onCrash(nullptr);
         last_ = nullptr;
     }
 
@@ -506,7 +506,7 @@ term::ProbeResult probePictures(std::string& replies) {
     }
 }
 
-bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
+bool canStartTerminal(const HostSettings& /*settings*/, const BackendSettings* /*own*/, std::string& why) {
     if (!::isatty(STDIN_FILENO)) {
         why = "standard input is not a terminal";
         return false;
@@ -527,8 +527,9 @@ bool canStartTerminal(const HostSettings& /*settings*/, std::string& why) {
     return true;
 }
 
-std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, int /*width*/, int /*height*/, std::string& why) {
-    const TerminalSettings& settings = terminalSettings;
+std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, const BackendSettings* own, int /*width*/,
+                                      int /*height*/, std::string& why) {
+    const TerminalSettings& settings = static_cast<const TerminalOptions&>(*own).settings;
     struct termios modes;
     if (::tcgetattr(STDIN_FILENO, &modes) != 0) {
         why = std::string("cannot read the terminal's modes: ") + std::strerror(errno);

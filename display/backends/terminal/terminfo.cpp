@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/quote.h"
+#include "process/quote.h"
 // Capabilities by these names clash with ours.
 #undef lines
 #undef columns
@@ -63,7 +63,7 @@ bool localeIsUtf8() {
 std::string cannotDraw(const char* term, const TermInfo& info) {
     if (term == nullptr || *term == '\0') return "TERM is not set, so the kind of terminal is unknown";
     if (std::strcmp(term, "dumb") == 0 || (info.known && !info.moves))
-        return "TERM=" + quote(term) + ": the terminal cannot move its cursor";
+        return "TERM=" + process::quote(term) + ": the terminal cannot move its cursor";
     return "";
 }
 

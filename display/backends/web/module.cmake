@@ -9,7 +9,7 @@ target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WEB)
 # The host catches exceptions, with wasm's own (no wrapper per call: 25 KB
 # less); libpng's longjmp keeps emscripten's JavaScript one.
 target_compile_options(demo3d_core PUBLIC -fwasm-exceptions)
-# main sets the run up and returns; the page calls the turns (app/webmain.cpp).
+# main sets the run up and returns; the page calls the turns (app/main_web.cpp).
 target_link_options(demo3d_core PUBLIC
   -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
   -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc

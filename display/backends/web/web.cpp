@@ -139,8 +139,8 @@ const BackendType webBackend = {
     "the page's canvas in a web browser, keys and taps as keys",
     true,
     false,
-    [](const HostSettings&, std::string&) { return true; },
-    [](const HostSettings&, int, int, std::string&) -> std::unique_ptr<Backend> {
+    [](const HostSettings&, const BackendSettings*, std::string&) { return true; },
+    [](const HostSettings&, const BackendSettings*, int, int, std::string&) -> std::unique_ptr<Backend> {
         return std::make_unique<WebBackend>();
     },
 };

@@ -24,8 +24,8 @@
 #include "display/backends/window/watchdog.h"
 #include "display/backends/window/window.h"
 #include "display/backends/window/xlib.h"
-#include "display/quote.h"
-#include "display/signals.h"
+#include "process/quote.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -70,8 +70,8 @@ int waylandCall(const char* name, void* display, int otherwise) {
 // A stop signal came while the window was being made (a display server that
 // does not answer): no window, and the program ends as the signal has it.
 bool stopped(std::string& why) {
-    if (stopSignal() == 0) return false;
-    why = "stopped by signal " + std::to_string(stopSignal());
+    if (process::stopSignal() == 0) return false;
+    why = "stopped by signal " + std::to_string(process::stopSignal());
     return true;
 }
 
@@ -127,7 +127,7 @@ bool PosixWindow::startVideo(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (stopped(why)) return false;
         if (x11Only && forced && std::string_view(forced) == "x11") {
-            why = "cannot open display " + quote(std::getenv("DISPLAY"));
+            why = "cannot open display " + process::quote(std::getenv("DISPLAY"));
         } else {
             why = std::string("no display: ") + SDL_GetError();
         }
@@ -234,7 +234,7 @@ bool PosixWindow::openGiven(std::string& why) {
     if (settings_.rootWindow) {
         Display* d = xlib_.openDisplay(nullptr);
         if (!d) {
-            why = "cannot open display " + quote(std::getenv("DISPLAY"));
+            why = "cannot open display " + process::quote(std::getenv("DISPLAY"));
             return false;
         }
         id = DefaultRootWindow(d);
@@ -279,8 +279,8 @@ bool PosixWindow::lost() {
 bool PosixWindow::check() {
     if (lost()) {
         // A signal that cut the connection (see Watchdog) is the run's end, not the display's.
-        if (stopSignal() != 0) return false;
-        throw HostStop{kStatusDisplayLost, "lost the display " + quote(displayName_)};
+        if (process::stopSignal() != 0) return false;
+        throw HostStop{kStatusDisplayLost, "lost the display " + process::quote(displayName_)};
     }
     if (x11::windowGone()) throw HostStop{0, ""};
     return true;
@@ -329,7 +329,7 @@ void PosixWindow::close() {
     // Destroyed from outside, or the display is gone: freeing it would be
     // another error on a dead window or connection.
     const bool reachable =
-        stopSignal() == 0 && !x11::windowGone() && !lost() && !(driver_ == "x11" && x11::displayLost());
+        process::stopSignal() == 0 && !x11::windowGone() && !lost() && !(driver_ == "x11" && x11::displayLost());
     const bool alive = reachable && (!window_ || takenDown());
     // Everything is marked gone before SDL is called: should SDL end the
     // process on the way, the destructor that runs then must not free it all again.

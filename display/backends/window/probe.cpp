@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void child(int report) {
     // A Ctrl-C for the program ends its child at once, however stuck.
-    const sigset_t stops = stopSignals();
+    const sigset_t stops = process::stopSignals();
     for (int sig = 1; sig < NSIG; ++sig)
         if (sigismember(&stops, sig) == 1) signal(sig, SIG_DFL);
     // What SDL and the libraries under it say goes to the real start.
@@ -60,7 +60,7 @@ bool videoStartsInChild(std::string& why) {
     std::string said;
     pollfd p{fds[0], POLLIN, 0};
     for (;;) {
-        if (const int sig = stopSignal()) {
+        if (const int sig = process::stopSignal()) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             close(fds[0]);

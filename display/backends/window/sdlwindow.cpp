@@ -6,7 +6,7 @@
 
 #include "display/backends/window/keys.h"
 #include "display/backends/window/window.h"
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -146,7 +146,7 @@ void SdlWindow::wait(Time deadline, bool untilKey, KeyQueue& keys) {
     for (;;) {
         pump(keys);
         if (untilKey && !keys.empty()) return;
-        if (stopSignal() != 0) return;
+        if (process::stopSignal() != 0) return;
         if (deadline <= now()) return;
         sleep(deadline);
     }
@@ -154,12 +154,18 @@ void SdlWindow::wait(Time deadline, bool untilKey, KeyQueue& keys) {
 
 namespace {
 
-bool canStartWindow(const HostSettings& /*host*/, std::string& why) {
-    return canStartPlatformWindow(windowSettings, why);
+// What the window's row bound from the command line reaches the backend here.
+const WindowSettings& settingsOf(const BackendSettings* own) {
+    return static_cast<const WindowOptions&>(*own).settings;
 }
 
-std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, int width, int height, std::string& why) {
-    return openPlatformWindow(windowSettings, width, height, why);
+bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* own, std::string& why) {
+    return canStartPlatformWindow(settingsOf(own), why);
+}
+
+std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
+                                    std::string& why) {
+    return openPlatformWindow(settingsOf(own), width, height, why);
 }
 
 }  // namespace

@@ -6,27 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "display/numbers.h"
-#include "display/quote.h"
+#include "process/numbers.h"
+#include "process/quote.h"
 
 namespace demo3d::display {
 
-WindowSettings windowSettings;
-
 namespace {
-
-std::optional<std::string> namedWindow;  // --window-id, as given
-
-constexpr Option kOptions[] = {
-    Option::whole("scale", "N", "Window: integer scale factor (default: the largest that fits)", windowSettings.scale,
-                  1, 16),
-    Option::flag("fullscreen", "Window: fill the screen, keeping the picture's shape", windowSettings.fullscreen),
-    Option::flag("square-pixels", "Window: show 640x350 with square pixels, not at 4:3", windowSettings.squarePixels),
-    Option::text("window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped", namedWindow),
-    Option::flag("root", "Window: draw on the root window (the desktop) until stopped", windowSettings.rootWindow),
-    Option::flag("screensaver", "No pages; in its own window fullscreen, ended by any input",
-                 windowSettings.screensaver),
-};
 
 // An X window id as xwininfo and the X screen-saver daemon write it (0x1e00007), or decimal.
 bool parseWindowId(const std::string& text, unsigned long& id) {
@@ -39,7 +24,7 @@ bool parseWindowId(const std::string& text, unsigned long& id) {
     // X resource ids have 29 bits.
     constexpr long kIdLimit = 1l << 29;
 #endif
-    if (!parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
+    if (!process::parseWhole(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) || value <= 0 ||
         value >= kIdLimit) {
         return false;
     }
@@ -47,27 +32,42 @@ bool parseWindowId(const std::string& text, unsigned long& id) {
     return true;
 }
 
-bool settle(HostSettings& host, std::string& why) {
-    WindowSettings& s = windowSettings;
+}  // namespace
+
+WindowOptions::WindowOptions()
+    : options_{
+          Option::whole("scale", "N", "Window: integer scale factor", settings.scale, 1, 16)
+              .withDefault("the largest that fits"),
+          Option::flag("fullscreen", "Window: fill the screen, keeping the picture's shape", settings.fullscreen),
+          Option::flag("square-pixels", "Window: show 640x350 with square pixels, not at 4:3", settings.squarePixels),
+          Option::text("window-id", "ID", "Window: draw into this X window (0x... or decimal) until stopped",
+                       namedWindow_),
+          Option::flag("root", "Window: draw on the root window (the desktop) until stopped", settings.rootWindow),
+          Option::flag("screensaver", "No pages; in its own window fullscreen, ended by any input",
+                       settings.screensaver),
+      } {}
+
+bool WindowOptions::settle(HostSettings& host, std::string& why) {
+    WindowSettings& s = settings;
     // The window to draw into: named here, else the one the X screen-saver
     // daemon hands its hacks in the environment. Under the daemon that window
     // is the root a hack run with --root means; a named one wins over --root,
     // as the daemon's settings add --window-id to a hack's own line for its preview.
     const char* handed = std::getenv("XSCREENSAVER_WINDOW");
     const bool takeHanded = handed && *handed && (host.backend == "auto" || host.backend == "window");
-    if (namedWindow || takeHanded) {
+    if (namedWindow_ || takeHanded) {
         s.rootWindow = false;
-        const std::string id = namedWindow ? *namedWindow : handed;
+        const std::string id = namedWindow_ ? *namedWindow_ : handed;
         if (!parseWindowId(id, s.windowId)) {
-            why = std::string(namedWindow ? "--window-id" : "XSCREENSAVER_WINDOW") +
-                  " needs an X window id (0x... or decimal), not " + quoted(id);
+            why = std::string(namedWindow_ ? "--window-id" : "XSCREENSAVER_WINDOW") +
+                  " needs an X window id (0x... or decimal), not " + process::quoted(id);
             return false;
         }
     }
     if (s.windowId != 0 || s.rootWindow) {
         if (host.backend == "auto") host.backend = "window";
         if (host.backend != "window") {
-            why = std::string(namedWindow ? "--window-id" : "--root") + " draws in a window, not in the " +
+            why = std::string(namedWindow_ ? "--window-id" : "--root") + " draws in a window, not in the " +
                   host.backend + " backend";
             return false;
         }
@@ -78,15 +78,8 @@ bool settle(HostSettings& host, std::string& why) {
     return true;
 }
 
-}  // namespace
-
 const BackendOptions windowOptions = {
-    kOptions,
-    [] {
-        windowSettings = {};
-        namedWindow.reset();
-    },
-    settle,
+    []() -> std::unique_ptr<BackendSettings> { return std::make_unique<WindowOptions>(); },
     "As a screensaver: --screensaver in its own window (ended by any input), or --window-id ID,\n"
     "XSCREENSAVER_WINDOW or --root to draw into a given window until SIGTERM. For the X\n"
     "screen-saver daemon, add to the programs of ~/.xscreensaver:  \"demo3d\"  demo3d --root\n",

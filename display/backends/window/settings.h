@@ -1,6 +1,10 @@
 // The window backend's own options and what they come to.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "display/backend.h"
 
 namespace demo3d::display {
@@ -17,10 +21,24 @@ struct WindowSettings {
     bool screensaver = false;
 };
 
-// What the command line asked of the window; the backend reads it when it opens.
-extern WindowSettings windowSettings;
+// --scale, --fullscreen, --square-pixels, --window-id, --root, --screensaver,
+// bound to settings of their own: what the window's row hands the backend it opens.
+class WindowOptions : public BackendSettings {
+public:
+    WindowOptions();
+    std::span<const Option> options() const override { return options_; }
+    // The window named (--window-id, else XSCREENSAVER_WINDOW) or the root
+    // window makes the run the window's, and one without pages.
+    bool settle(HostSettings& host, std::string& why) override;
 
-// --scale, --fullscreen, --square-pixels, --window-id, --root, --screensaver.
+    WindowSettings settings;
+
+private:
+    std::optional<std::string> namedWindow_;  // --window-id, as given
+    std::vector<Option> options_;
+};
+
+// The window's row of options.
 extern const BackendOptions windowOptions;
 
 }  // namespace demo3d::display

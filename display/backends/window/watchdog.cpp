@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/signals.h"
+#include "process/signals.h"
 
 namespace demo3d::display {
 
@@ -87,7 +87,7 @@ void cutConnections(const std::vector<ServerAddress>& servers) {
 Watchdog::Watchdog(std::vector<ServerAddress> servers) : servers_(std::move(servers)) {
     if (servers_.empty()) return;
     // Stop signals go to the program's own thread, whose waits they end.
-    sigset_t stops = stopSignals(), before;
+    sigset_t stops = process::stopSignals(), before;
     pthread_sigmask(SIG_BLOCK, &stops, &before);
     thread_ = std::thread([this] { watch(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -107,7 +107,7 @@ void Watchdog::watch() {
     auto since = std::chrono::steady_clock::time_point::max();
     while (!stopping_) {
         wake_.wait_for(lock, kLook);
-        if (stopping_ || stopSignal() == 0) continue;
+        if (stopping_ || process::stopSignal() == 0) continue;
         const auto now = std::chrono::steady_clock::now();
         if (since == std::chrono::steady_clock::time_point::max()) since = now;
         if (now - since >= kGrace) {

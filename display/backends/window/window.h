@@ -3,12 +3,11 @@
 #pragma once
 
 #include "display/backend.h"
+// kStatusDisplayLost: the status of a run whose display server went away
+// (killed, or its connection broken); what was shown until then is recorded.
+#include "process/status.h"
 
 namespace demo3d::display {
-
-// The exit status of a run whose display server went away (killed, or its
-// connection broken): what was shown until then is recorded.
-constexpr int kStatusDisplayLost = 4;
 
 // Starts where there is a real display (X11 or Wayland) to open it on.
 extern const BackendType windowBackend;

@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "display/backends/window/window.h"
-#include "display/quote.h"
-#include "display/signals.h"
+#include "process/quote.h"
+#include "process/signals.h"
 
 namespace demo3d::display::x11 {
 
@@ -46,9 +46,9 @@ int onIOError(Display* display) {
     // Returning would have Xlib exit(1) after all, which runs the program's
     // destructors on a dead connection: end here, plainly. A connection cut
     // for a stop signal ends as that signal does.
-    if (const int sig = stopSignal()) dieOf(sig);
+    if (const int sig = process::stopSignal()) process::dieOf(sig);
     const char* name = DisplayString(display);
-    const std::string line = "demo3d: lost the display " + quote(name ? name : "") + "\n";
+    const std::string line = "demo3d: lost the display " + process::quote(name ? name : "") + "\n";
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
     _exit(kStatusDisplayLost);
 }

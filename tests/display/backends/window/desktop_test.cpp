@@ -1,0 +1,292 @@
+// The program on a real X desktop: a stretched picture made of changed parts
+// only, the X screen-saver daemon running it in its window (its preview's
+// command line is one of run_test's given windows), and an X server that dies
+// or stops under it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "display/backends/window/layout.h"
+#include "display/backends/window/scaler.h"
+#include "tests/display/backends/window/picture.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/gifread.h"
+#include "tests/support/png.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/xsession.h"
+
+namespace demo3d::windowtest {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::installed("Xvfb")) GTEST_SKIP() << "Xvfb is needed (scripts/setup.sh)";
+        x_ = std::make_unique<Xvfb>();
+        ASSERT_TRUE(x_->up()) << "Xvfb did not start";
+        client_ = std::make_unique<XClient>(x_->display());
+        ASSERT_TRUE(client_->up());
+    }
+    void TearDown() override {
+        // A stopped server must go on to be killed.
+        if (x_ && x_->pid() > 0) ::kill(x_->pid(), SIGCONT);
+        child_.reset();
+        client_.reset();
+        x_.reset();
+    }
+
+    testing::ChildSetup onDisplay() const {
+        testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x_->display()};
+        setup.dir = dir_.path();
+        return setup;
+    }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+    void expectWholeGif(const std::string& name) {
+        testing::DecodedGif gif;
+        std::string why;
+        EXPECT_TRUE(testing::decodeGifFile(path(name), gif, why)) << why;
+    }
+
+    testing::TempDir dir_{"desktop"};
+    std::unique_ptr<Xvfb> x_;
+    std::unique_ptr<XClient> client_;
+    std::unique_ptr<testing::Child> child_;
+};
+
+// A colour none of the 16 are: what is left of it was not drawn over.
+constexpr std::uint32_t kBackground = 0x123456;
+
+// Scaled by a fraction, each frame only the changed parts are drawn again: at
+// the end the window must hold exactly the last frame drawn whole.
+TEST_F(Desktop, ChangedPartsAddUpToTheWholePicture) {
+    struct Case {
+        int w, h;
+    } cases[] = {{1000, 700}, {333, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const unsigned long target = client_->makeWindow(c.w, c.h, kBackground);
+        fs::remove(path("f.png"));
+        testing::Child run({testing::programPath(), "--window-id", hexId(target), "--seed", "4660", "--frames", "150",
+                            "--delay", "0", "--capture", "150=f.png"},
+                           onDisplay());
+        ASSERT_EQ(run.waitExit(30s), 0) << run.err();
+        const auto png = testing::readPng(path("f.png"));
+        ASSERT_TRUE(png);
+        const display::Plan p = display::plan({640, 480}, false, {c.w, c.h});
+        const display::Scaler scaler({640, 480}, p.dest, p.nearest);
+        std::vector<std::uint32_t> want(static_cast<std::size_t>(c.w) * c.h, 0);
+        scaler.draw(png->indices.data(), p.dest, want.data(), c.w * 4, display::argbPalette());
+        const auto shot = client_->shot(target);
+        ASSERT_TRUE(shot);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) differ += (want[i] & 0xFFFFFF) != shot->rgb[i];
+        EXPECT_EQ(differ, 0u) << "pixels differ from the last frame scaled whole";
+    }
+}
+
+// The process `pid` has ended (a zombie its parent has not reaped counts).
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+// The pids of processes running `exe`.
+std::vector<pid_t> running(const std::string& exe) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec) == exe && !ended(std::stoi(name)))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The X screen-saver daemon, as a user runs it: its own HOME with its
+// settings, mode "one" with demo3d the first and only program. It refuses to
+// run hacks as root, so a root test runs it (and a copy of the program that
+// user can reach) as nobody.
+class Daemon : public Desktop {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xscreensaver", "xscreensaver-command"})
+            if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
+        Desktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        home_ = dir_.file("home");
+        fs::create_directory(home_);
+        program_ = home_ + "/demo3d";
+        fs::copy_file(testing::programPath(), program_);
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        std::ofstream(home_ + "/.xscreensaver") << "mode:\tone\n"
+                                                   "selected:\t0\n"
+                                                   "timeout:\t1:00:00\n"
+                                                   "lock:\tFalse\n"
+                                                   "splash:\tFalse\n"
+                                                   "fade:\tFalse\n"
+                                                   "unfade:\tFalse\n"
+                                                   "dpmsEnabled:\tFalse\n"
+                                                   "programs:\t\"demo3d\" "
+                                                << program_ << " --root \\n\n";
+        if (::geteuid() == 0) {
+            user_ = 65534;
+            for (const auto& f : {home_, home_ + "/.xscreensaver", program_})
+                ASSERT_EQ(::chown(f.c_str(), user_, user_), 0) << f;
+        }
+        daemon_ = std::make_unique<testing::Child>(
+            std::vector<std::string>{"xscreensaver", "--no-splash", "--log", log()}, asUser());
+        ASSERT_TRUE(testing::waitUntil([&] { return command({"-version"}); }, 10s)) << daemon_->err();
+    }
+    void TearDown() override {
+        if (daemon_) command({"-exit"});
+        daemon_.reset();
+        // Whatever the daemon left running of ours.
+        if (!program_.empty())
+            for (pid_t pid : running(program_)) ::kill(pid, SIGKILL);
+        Desktop::TearDown();
+    }
+
+    testing::ChildSetup asUser() const {
+        testing::ChildSetup setup = onDisplay();
+        setup.env.push_back("HOME=" + home_);
+        setup.dir = home_;
+        setup.user = user_;
+        return setup;
+    }
+    bool command(const std::vector<std::string>& args) {
+        std::vector<std::string> line{"xscreensaver-command"};
+        line.insert(line.end(), args.begin(), args.end());
+        testing::Child c(line, asUser());
+        return c.waitExit(10s) == 0;
+    }
+    std::string log() const { return home_ + "/log"; }
+    // The daemon's lines about the hack.
+    std::string hackLines() const {
+        std::ifstream in(log());
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.find(program_) != std::string::npos || line.find("demo3d") != std::string::npos)
+                out += line + "\n";
+        return out;
+    }
+
+    std::string home_, program_;
+    uid_t user_ = 0;
+    std::unique_ptr<testing::Child> daemon_;
+};
+
+TEST_F(Daemon, RunsItInItsWindowAndEndsItOnDeactivate) {
+    ASSERT_TRUE(command({"-activate"}));
+    std::vector<pid_t> hack;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(hack = running(program_)).empty(); }, 10s)) << hackLines();
+    // The daemon's window covers the screen; the demo fills it letterboxed.
+    ASSERT_EQ(waitForPicture(*client_, client_->root(), {0, 32, 1280, 960}), "") << hackLines();
+    const auto first = client_->shot(client_->root());
+    EXPECT_TRUE(testing::waitUntil([&] { return !(client_->shot(client_->root()) == first); }, 2s))
+        << "the animation does not go on";
+
+    // Within a second of the daemon's answer the hack is gone.
+    ASSERT_TRUE(command({"-deactivate"}));
+    EXPECT_TRUE(testing::waitUntil([&] { return ended(hack[0]); }, 1s)) << "still running a second after";
+    // The daemon's word on how it ended, once it has had its say.
+    std::this_thread::sleep_for(300ms);
+    const std::string said = hackLines();
+    for (const char* abnormal : {"abnormally", "unexpectedly", "crashed", "stopped with"})
+        EXPECT_EQ(said.find(abnormal), std::string::npos) << said;
+}
+
+enum class Fate { killed, stopped };
+
+struct GoneCase {
+    std::string name;
+    std::vector<std::string> args;
+    Fate fate;
+    int sig = 0;           // sent to the program once the server is stopped
+    bool atStart = false;  // stopped before the program starts
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayGone : public Desktop, public ::testing::WithParamInterface<GoneCase> {};
+
+// A server that dies: one line naming it, the recording finished, status 4,
+// within a second, in a window of its own or fullscreen. One that stops
+// answering: Ctrl-C and SIGTERM still end the run within a second.
+TEST_P(DisplayGone, EndsWithinASecondWithItsRecording) {
+    const GoneCase& c = GetParam();
+    std::vector<std::string> args{testing::programPath(), "--backend", "window", "--seed", "4660", "--record", "r.gif"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.atStart) {
+        ASSERT_EQ(::kill(x_->pid(), SIGSTOP), 0);
+        child_ = std::make_unique<testing::Child>(args, onDisplay());
+        std::this_thread::sleep_for(500ms);
+        ASSERT_FALSE(child_->waitExit(0ms)) << "it did not wait for the server: " << child_->err();
+    } else {
+        child_ = std::make_unique<testing::Child>(args, onDisplay());
+        ASSERT_TRUE(testing::waitUntil([&] { return client_->findWindow("demo3d", 0ms) != 0; }, 10s)) << child_->err();
+        // A few frames into the recording.
+        std::this_thread::sleep_for(500ms);
+        // The test's own connection would die with the server.
+        client_.reset();
+        ASSERT_EQ(::kill(x_->pid(), c.fate == Fate::killed ? SIGKILL : SIGSTOP), 0);
+        if (c.fate == Fate::stopped) std::this_thread::sleep_for(300ms);
+    }
+    const auto t0 = Clock::now();
+    if (c.sig) child_->signal(c.sig);
+    const auto status = child_->waitExit(1s);
+    ASSERT_TRUE(status) << "still running a second after";
+    EXPECT_LT(Clock::now() - t0, 1s);
+    if (c.fate == Fate::killed) {
+        EXPECT_EQ(*status, 4);
+        EXPECT_EQ(child_->err(), "demo3d: lost the display " + x_->display() + "\n");
+    } else {
+        EXPECT_EQ(*status, 128 + c.sig);
+        EXPECT_EQ(child_->diedOf(), c.sig) << "it exited instead of dying of its signal";
+        // Cut short before the first picture, the recording was never begun.
+        if (!c.atStart) {
+            EXPECT_EQ(child_->err(), "");
+        }
+        EXPECT_EQ(child_->err().find("lost the display"), std::string::npos) << child_->err();
+    }
+    if (c.atStart) {
+        EXPECT_FALSE(fs::exists(path("r.gif")));
+    } else {
+        expectWholeGif("r.gif");
+    }
+    for (const std::string& name : dir_.names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, DisplayGone,
+    ::testing::Values(GoneCase{"KilledUnderAWindow", {"--scale", "1", "--no-pages"}, Fate::killed},
+                      GoneCase{"KilledUnderFullscreen", {"--fullscreen", "--no-pages"}, Fate::killed},
+                      GoneCase{"KilledUnderTheScreensaver", {"--screensaver"}, Fate::killed},
+                      GoneCase{"KilledOnTheTitlePage", {"--scale", "1"}, Fate::killed},
+                      GoneCase{"StoppedThenSigterm", {"--fullscreen", "--no-pages"}, Fate::stopped, SIGTERM},
+                      GoneCase{"StoppedThenCtrlC", {"--screensaver"}, Fate::stopped, SIGINT},
+                      GoneCase{"StoppedAtStartThenCtrlC", {"--scale", "1"}, Fate::stopped, SIGINT, true},
+                      GoneCase{"StoppedAtStartThenSigterm", {"--fullscreen"}, Fate::stopped, SIGTERM, true}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace demo3d::windowtest

@@ -1,0 +1,146 @@
+// The file writers alone: where a file is while it is written, and what is
+// left after it is put in place or abandoned.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "outputs/file/diskfile.h"
+#include "outputs/file/memoryfile.h"
+#include "process/quote.h"
+#include "tests/support/files.h"
+#include "tests/support/tempdir.h"
+
+namespace demo3d::testing {
+namespace {
+
+using outputs::DiskFile;
+using Temporary = DiskFile::Temporary;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool validUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : c >> 5 == 0x6 ? 2 : c >> 4 == 0xE ? 3 : c >> 3 == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string repeat(const std::string& part, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += part;
+    return s;
+}
+
+bool hasUnnamedFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+TEST(DiskFile, ATemporaryFitsBesideAnyNameTheFolderTakesAndGoes) {
+    struct Case {
+        const char* name;
+        std::string leaf;
+        bool takes;
+    } cases[] = {
+        {"a short name", "a.png", true},
+        {"254 characters", std::string(254, 'n'), true},
+        {"255 characters", std::string(255, 'n'), true},
+        // However long the process number, one of the two is cut inside a character.
+        {"255 bytes, two-byte characters from the second", std::string("x").append(repeat("\xC3\xA9", 127)), true},
+        {"255 bytes, two-byte characters from the first", repeat("\xC3\xA9", 127).append("x"), true},
+        {"256 characters", std::string(256, 'n'), false},
+    };
+    for (const Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(temporary == Temporary::named ? "named temporary" : "unnamed temporary");
+            SCOPED_TRACE(c.name);
+            TempDir dir;
+            const std::string target = dir.file(c.leaf);
+            DiskFile file(temporary);
+            std::string why;
+            if (!c.takes) {
+                EXPECT_FALSE(file.open(target, why));
+                // A name this long is shown shortened.
+                EXPECT_TRUE(contains(why, process::quote(target) + ": File name too long")) << why;
+                EXPECT_TRUE(dir.names().empty());
+                continue;
+            }
+            ASSERT_TRUE(file.open(target, why)) << why;
+            ASSERT_TRUE(file.write("new", 3, why)) << why;
+            const std::vector<std::string> during = dir.names();
+            if (temporary == Temporary::unnamed && hasUnnamedFiles(dir.path())) {
+                EXPECT_TRUE(during.empty());
+            } else {
+                ASSERT_EQ(during.size(), 1u);
+                const std::string& temp = during.front();
+                EXPECT_EQ(temp.front(), '.') << temp;
+                EXPECT_LE(temp.size(), std::size_t{NAME_MAX});
+                EXPECT_TRUE(validUtf8(temp)) << temp;
+            }
+            ASSERT_TRUE(file.commit(why)) << why;
+            EXPECT_EQ(dir.names(), std::vector<std::string>{c.leaf});
+            EXPECT_EQ(readFile(target), "new");
+
+            // Written again and abandoned: the file stays as it was, alone.
+            ASSERT_TRUE(file.open(target, why)) << why;
+            ASSERT_TRUE(file.write("other", 5, why)) << why;
+            file.abandon();
+            EXPECT_EQ(dir.names(), std::vector<std::string>{c.leaf});
+            EXPECT_EQ(readFile(target), "new");
+        }
+    }
+}
+
+TEST(DiskFile, NamesAlikeUpToWhereTheirTemporariesAreCutKeepTheirOwn) {
+    TempDir dir;
+    const std::string a = std::string(254, 'n') + "a", b = std::string(254, 'n') + "b";
+    DiskFile first(Temporary::named), second(Temporary::named);
+    std::string why;
+    ASSERT_TRUE(first.open(dir.file(a), why)) << why;
+    ASSERT_TRUE(second.open(dir.file(b), why)) << why;
+    ASSERT_TRUE(first.write("a", 1, why)) << why;
+    ASSERT_TRUE(second.write("b", 1, why)) << why;
+    ASSERT_TRUE(second.commit(why)) << why;
+    ASSERT_TRUE(first.commit(why)) << why;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(readFile(dir.file(a)), "a");
+    EXPECT_EQ(readFile(dir.file(b)), "b");
+}
+
+TEST(MemoryFile, AFileIsThereOnlyOnceCompleteAndUntilTaken) {
+    using outputs::MemoryFile;
+    using outputs::takeMemoryFiles;
+    using Files = std::map<std::string, std::string>;
+    std::string why;
+    {
+        MemoryFile abandoned, dropped;
+        ASSERT_TRUE(abandoned.open("a.gif", why));
+        ASSERT_TRUE(abandoned.write("aa", 2, why));
+        abandoned.abandon();
+        ASSERT_TRUE(dropped.open("d.gif", why));
+        ASSERT_TRUE(dropped.write("dd", 2, why));
+    }
+    MemoryFile file;
+    ASSERT_TRUE(file.open("s.png", why));
+    ASSERT_TRUE(file.write("ab", 2, why));
+    ASSERT_TRUE(file.write("c", 1, why));
+    EXPECT_EQ(takeMemoryFiles(), Files{});
+    ASSERT_TRUE(file.commit(why)) << why;
+    EXPECT_EQ(takeMemoryFiles(), (Files{{"s.png", "abc"}}));
+    EXPECT_EQ(takeMemoryFiles(), Files{});
+
+    EXPECT_FALSE(file.open("", why));
+    EXPECT_EQ(why, "empty file name");
+}
+
+}  // namespace
+}  // namespace demo3d::testing
