@@ -15,6 +15,7 @@
 
 #include "display/backends/window/layout.h"
 #include "display/backends/window/scaler.h"
+#include "process/status.h"
 #include "tests/display/backends/window/picture.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
@@ -223,6 +224,7 @@ struct GoneCase {
     Fate fate;
     int sig = 0;           // sent to the program once the server is stopped
     bool atStart = false;  // stopped before the program starts
+    int keys = 0;          // pressed before: 1 to the animation, 2 to the closing page
 };
 
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
@@ -243,9 +245,15 @@ TEST_P(DisplayGone, EndsWithinASecondWithItsRecording) {
         ASSERT_FALSE(child_->waitExit(0ms)) << "it did not wait for the server: " << child_->err();
     } else {
         child_ = std::make_unique<testing::Child>(args, onDisplay());
-        ASSERT_TRUE(testing::waitUntil([&] { return client_->findWindow("demo3d", 0ms) != 0; }, 10s)) << child_->err();
-        // A few frames into the recording.
+        unsigned long window = 0;
+        ASSERT_TRUE(testing::waitUntil([&] { return (window = client_->findWindow("demo3d", 0ms)) != 0; }, 10s))
+            << child_->err();
+        // A few frames into the recording, or on the page the keys lead to.
         std::this_thread::sleep_for(500ms);
+        for (int i = 0; i < c.keys; ++i) {
+            ASSERT_TRUE(client_->key(window, x_->display(), "space"));
+            std::this_thread::sleep_for(700ms);
+        }
         // The test's own connection would die with the server.
         client_.reset();
         ASSERT_EQ(::kill(x_->pid(), c.fate == Fate::killed ? SIGKILL : SIGSTOP), 0);
@@ -285,8 +293,52 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"StoppedThenSigterm", {"--fullscreen", "--no-pages"}, Fate::stopped, SIGTERM},
                       GoneCase{"StoppedThenCtrlC", {"--screensaver"}, Fate::stopped, SIGINT},
                       GoneCase{"StoppedAtStartThenCtrlC", {"--scale", "1"}, Fate::stopped, SIGINT, true},
-                      GoneCase{"StoppedAtStartThenSigterm", {"--fullscreen"}, Fate::stopped, SIGTERM, true}),
+                      GoneCase{"StoppedAtStartThenSigterm", {"--fullscreen"}, Fate::stopped, SIGTERM, true},
+                      // A page waits for its key: taking the window down must not wait for the server.
+                      GoneCase{"StoppedOnTheTitlePageThenSigterm", {"--scale", "1"}, Fate::stopped, SIGTERM},
+                      GoneCase{"StoppedOnTheTitlePageThenCtrlC", {"--fullscreen"}, Fate::stopped, SIGINT},
+                      GoneCase{
+                          "StoppedOnTheClosingPageThenSigterm", {"--scale", "1"}, Fate::stopped, SIGTERM, false, 2}),
     [](const auto& info) { return info.param.name; });
+
+// A logout: the program and its X server told to end at the same moment,
+// under a window manager. Each time the run ends (of its signal, or of the
+// lost display, whichever it saw first), its recording whole, nothing left
+// running. It used to spin for ever in SDL's wait for the window to go.
+TEST(Logout, EndsWhateverTheServerDoesMeanwhile) {
+    for (const char* tool : {"Xvfb", "openbox"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        testing::TempDir dir("logout");
+        Xvfb x;
+        ASSERT_TRUE(x.up()) << "Xvfb did not start";
+        testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x.display()};
+        setup.dir = dir.path();
+        testing::Child wm({"openbox", "--sm-disable"}, setup);
+        {
+            XClient client(x.display());
+            ASSERT_TRUE(testing::waitUntil([&] { return client.windowManagerRunning(); }, 10s));
+        }
+        testing::Child run({testing::programPath(), "--backend", "window", "--seed", "4660", "--record", "r.gif"},
+                           setup);
+        {
+            XClient client(x.display());
+            ASSERT_NE(client.findWindow("demo3d", 10s), 0u) << run.err();
+        }
+        std::this_thread::sleep_for(300ms);
+        run.signal(SIGTERM);
+        ASSERT_EQ(::kill(x.pid(), SIGTERM), 0);
+        // Within a second on a quiet machine; a spinning run never ends.
+        const auto status = run.waitExit(3s);
+        ASSERT_TRUE(status) << "still running after the logout: " << run.err();
+        EXPECT_TRUE(*status == 128 + SIGTERM || *status == kStatusDisplayLost) << *status << " " << run.err();
+        testing::DecodedGif gif;
+        std::string why;
+        EXPECT_TRUE(testing::decodeGifFile(dir.file("r.gif"), gif, why)) << why;
+    }
+}
 
 }  // namespace
 }  // namespace demo3d::windowtest
