@@ -100,8 +100,10 @@ private:
     x11::Xlib xlib_;
     Display* xDisplay_ = nullptr;  // SDL's connection, where it is X11
     Window xWindow_ = 0;           // the window on it
-    void* wlDisplay_ = nullptr;    // SDL's connection, where it is Wayland
-    int connection_ = -1;          // its socket, to wait on
+    // Fullscreen with no window manager: a borderless window the screen's size.
+    bool bareFullscreen_ = false;
+    void* wlDisplay_ = nullptr;  // SDL's connection, where it is Wayland
+    int connection_ = -1;        // its socket, to wait on
 };
 
 bool PosixWindow::startVideo(std::string& why) {
@@ -170,6 +172,8 @@ bool PosixWindow::open(std::string& why) {
         if (info.subsystem == SDL_SYSWM_X11) {
             xDisplay_ = info.info.x11.display;
             xWindow_ = info.info.x11.window;
+            // SDL sets no hint for it: say so before it is shown.
+            if (bareFullscreen_) x11::markBorderlessFullscreen(xlib_, xDisplay_, xWindow_);
             x11::survive(xlib_, xDisplay_);
         } else if (info.subsystem == SDL_SYSWM_WAYLAND) {
             wlDisplay_ = info.info.wl.display;
@@ -210,6 +214,7 @@ bool PosixWindow::openOwn(std::string& why) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         } else {
             flags = (flags & ~SDL_WINDOW_RESIZABLE) | SDL_WINDOW_BORDERLESS;
+            bareFullscreen_ = true;
             x = screen.x;
             y = screen.y;
             w = screen.w;

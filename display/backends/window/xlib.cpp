@@ -75,6 +75,7 @@ Xlib loadXlib() {
     find(x.free, "XFree");
     find(x.unmapWindow, "XUnmapWindow");
     find(x.flush, "XFlush");
+    find(x.changeProperty, "XChangeProperty");
     // SDL keeps it loaded as long as the video subsystem is up.
     dlclose(lib);
     return x;
@@ -104,6 +105,19 @@ void survive(const Xlib& x, Display* display) {
 }
 
 bool displayLost() { return lost; }
+
+void markBorderlessFullscreen(const Xlib& x, Display* d, Window w) {
+    if (!x.changeProperty || !x.internAtom || !d || !w) return;
+    // Motif's hints, which window managers still read for decorations: flags
+    // (2: the decorations field is set), functions, decorations (none), input mode, status.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    const Atom hints = x.internAtom(d, "_MOTIF_WM_HINTS", False);
+    x.changeProperty(d, w, hints, hints, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+    // A window manager reads a window's state from it as it takes the window over.
+    const long fullscreen = static_cast<long>(x.internAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    x.changeProperty(d, w, x.internAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+}
 
 bool fullscreenGranted(const Xlib& x, Display* d) {
     if (!x.loaded() || !d) return false;

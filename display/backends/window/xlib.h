@@ -29,6 +29,7 @@ struct Xlib {
     int (*free)(void*) = nullptr;
     int (*unmapWindow)(Display*, Window) = nullptr;
     int (*flush)(Display*) = nullptr;
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
     bool loaded() const {
         return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&
                selectInput && internAtom && getWindowProperty && free;
@@ -53,6 +54,10 @@ bool windowGone();
 void survive(const Xlib& x, Display* display);
 // A connection to the X server broke.
 bool displayLost();
+
+// Marks `window` (not yet mapped) as a fullscreen one without decorations: a
+// window manager that starts later then leaves it as it is.
+void markBorderlessFullscreen(const Xlib& x, Display* display, Window window);
 
 // Whether a window manager runs that makes a window fullscreen when asked.
 bool fullscreenGranted(const Xlib& x, Display* display);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,30 @@ TEST_F(Desktop, ChangedPartsAddUpToTheWholePicture) {
         for (std::size_t i = 0; i < want.size(); ++i) differ += (want[i] & 0xFFFFFF) != shot->rgb[i];
         EXPECT_EQ(differ, 0u) << "pixels differ from the last frame scaled whole";
     }
+}
+
+// Fullscreen with no window manager is a borderless window the screen's size,
+// marked as such: a window manager started later takes it over as it is, not
+// framed and shifted.
+TEST_F(Desktop, ALateWindowManagerLeavesTheBareFullscreenAsItIs) {
+    if (!testing::installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--backend", "window", "--fullscreen", "--no-pages"},
+        onDisplay());
+    const Box picture{0, 32, 1280, 960};
+    ASSERT_EQ(waitForPicture(*client_, client_->root(), picture), "") << child_->err();
+    const unsigned long window = client_->findWindow("demo3d", 5s);
+    ASSERT_NE(window, 0u);
+    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
+    // Taken over: put into a frame of the window manager's.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            const auto tops = client_->topLevels();
+            return std::find(tops.begin(), tops.end(), window) == tops.end();
+        },
+        10s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(waitForPicture(*client_, client_->root(), picture), "");
 }
 
 // The process `pid` has ended (a zombie its parent has not reaped counts).
