@@ -94,11 +94,22 @@ bool XClient::windowManagerRunning() {
     return found;
 }
 
+namespace {
+
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 std::optional<Image> XClient::shot(unsigned long window) {
     Display* d = X(dpy_);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, window, &a)) return std::nullopt;
+    // A window a window manager is showing again may not be viewable yet: no shot, not the test's end.
+    XSync(d, False);
+    const auto before = XSetErrorHandler(ignoreError);
     XImage* xi = XGetImage(d, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    XSync(d, False);
+    XSetErrorHandler(before);
     if (!xi) return std::nullopt;
     Image img{a.width, a.height, {}};
     img.rgb.reserve(static_cast<std::size_t>(a.width) * a.height);
@@ -140,6 +151,15 @@ unsigned long XClient::makeWindow(int w, int h, std::uint32_t background) {
     XMapWindow(d, window);
     XSync(d, False);
     return window;
+}
+
+void XClient::setMapped(unsigned long window, bool mapped) {
+    if (mapped) {
+        XMapWindow(X(dpy_), window);
+    } else {
+        XUnmapWindow(X(dpy_), window);
+    }
+    XSync(X(dpy_), False);
 }
 
 void XClient::resize(unsigned long window, int w, int h) {

@@ -59,6 +59,8 @@ public:
     // A plain top-level window, mapped, its background a colour the demo never draws.
     unsigned long makeWindow(int w, int h, std::uint32_t background);
     void resize(unsigned long window, int w, int h);
+    // Shown on the screen or taken off it, as its owner does.
+    void setMapped(unsigned long window, bool mapped);
     bool exists(unsigned long window);
     // The windows right under the root, its own among them.
     std::vector<unsigned long> topLevels();

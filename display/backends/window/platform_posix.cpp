@@ -190,6 +190,7 @@ bool PosixWindow::open(std::string& why) {
     if (!presenter_.attach(window_, driver_ == "x11" && !isSet("SDL_RENDER_DRIVER"), why)) return false;
     if (!given() && !settings_.fullscreen) sizeOwnWindow();
     if (!given()) showOwnWindow();
+    followVisibility();
     presenter_.show();
     return true;
 }
@@ -286,6 +287,12 @@ bool PosixWindow::check() {
         // A signal that cut the connection (see Watchdog) is the run's end, not the display's.
         if (process::stopSignal() != 0) return false;
         throw HostStop{kStatusDisplayLost, "lost the display " + process::quote(displayName_)};
+    }
+    // Drawn into, a window destroyed from outside says so by an error; one
+    // that is hidden (destroying a window unmaps it first) is asked.
+    if (given() && presenter_.hidden() && xDisplay_) {
+        XWindowAttributes a{};
+        xlib_.getWindowAttributes(xDisplay_, xWindow_, &a);
     }
     if (x11::windowGone()) throw HostStop{0, ""};
     return true;

@@ -87,6 +87,7 @@ bool WindowsWindow::open(std::string& why) {
     if (!presenter_.attach(window_, !(named && *named), why)) return false;
     if (!given() && !settings_.fullscreen) sizeOwnWindow();
     if (!given()) showOwnWindow();
+    followVisibility();
     presenter_.show();
     return true;
 }

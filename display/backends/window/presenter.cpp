@@ -53,10 +53,10 @@ void Presenter::lostTextures() {
 
 void Presenter::release(bool destroy) {
     // What it cost, for measuring: DEMO3D_PRESENT_STATS=1.
-    if (frames_ > 0 && std::getenv("DEMO3D_PRESENT_STATS")) {
+    if (std::getenv("DEMO3D_PRESENT_STATS") && (frames_ > 0 || window_)) {
         std::fprintf(stderr, "demo3d: %llu frames presented, %llu bytes sent, %llu a frame\n",
                      static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(bytesSent_),
-                     static_cast<unsigned long long>(bytesSent_ / frames_));
+                     static_cast<unsigned long long>(frames_ ? bytesSent_ / frames_ : 0));
     }
     frames_ = 0;
     bytesSent_ = 0;
@@ -87,8 +87,23 @@ bool Presenter::makeTexture(int nearest) {
     return true;
 }
 
+void Presenter::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    // Back in sight: the newest screen, whole, at the next chance.
+    if (!hidden) redraw_ = true;
+}
+
 void Presenter::present(const std::vector<std::uint8_t>& now) {
     if (!window_) return;
+    if (hidden_) {
+        // Only kept: the window holds none of it.
+        shown_ = now;
+        shownValid_ = true;
+        surfaceHolds_ = false;
+        textureHolds_ = false;
+        return;
+    }
     if (!shownValid_) {
         shown_ = now;
         shownValid_ = true;
@@ -111,8 +126,8 @@ void Presenter::present(const std::vector<std::uint8_t>& now) {
 }
 
 void Presenter::draw(const std::vector<Rect>& changed) {
+    if (!window_ || hidden_) return;
     const bool whole = std::exchange(redraw_, false);
-    if (!window_) return;
     if (useSurface_) {
         drawSurface(changed, whole);
     } else if (renderer_) {

@@ -35,6 +35,10 @@ public:
     void show() { draw({}); }
     // The window shows `pixels` (the screen's colour numbers) after this.
     void present(const std::vector<std::uint8_t>& pixels);
+    // Nobody sees the window (minimised, unmapped): nothing is drawn, and what
+    // it shows again once seen is the newest screen.
+    void setHidden(bool hidden);
+    bool hidden() const { return hidden_; }
     // The window lost its picture: all of it is drawn again at the next draw.
     void lostPicture() { redraw_ = true; }
     // The renderer's textures are gone (SDL_RENDER_DEVICE_RESET).
@@ -68,6 +72,7 @@ private:
     bool shownValid_ = false;
     // The whole window is drawn again at the next chance (exposed, resized).
     bool redraw_ = false;
+    bool hidden_ = false;
 
     // The window's surface, where SDL has one of its own (X11, Windows).
     bool useSurface_ = false;

@@ -63,6 +63,11 @@ void SdlWindow::showOwnWindow() {
     SDL_RaiseWindow(window_);
 }
 
+void SdlWindow::followVisibility() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    presenter_.setHidden(!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED));
+}
+
 bool SdlWindow::pointerMoved() {
     if (!pointerAsked_) return false;
     int x = pointerX_, y = pointerY_;
@@ -95,10 +100,17 @@ void SdlWindow::handle(const SDL_Event& e, KeyQueue& keys) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw HostStop{0, ""};
-                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    presenter_.setHidden(true);
+                    break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
+                    presenter_.setHidden(false);
+                    presenter_.lostPicture();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:

@@ -36,6 +36,9 @@ protected:
     // An own window: shown and raised, and as a screensaver without a pointer
     // and ended by any input.
     void showOwnWindow();
+    // Whether the window is seen now (a given one may be unmapped), as SDL
+    // knows it; its events say so from then on.
+    void followVisibility();
 
     // The display server went away: SDL's quit event is then no request to end.
     virtual bool lost() { return false; }

@@ -124,6 +124,52 @@ TEST_F(Desktop, ALateWindowManagerLeavesTheBareFullscreenAsItIs) {
     EXPECT_EQ(waitForPicture(*client_, client_->root(), picture), "");
 }
 
+// Nobody sees a given window its owner has unmapped: nothing is drawn into it
+// (the run goes on), and once it is mapped again it shows the animation as
+// it is by then.
+TEST_F(Desktop, AnUnmappedGivenWindowIsNotDrawnInto) {
+    const unsigned long target = client_->makeWindow(640, 480, kBackground);
+    client_->setMapped(target, false);
+    testing::ChildSetup setup = onDisplay();
+    setup.env.push_back("DEMO3D_PRESENT_STATS=1");
+    testing::Child hidden({testing::programPath(), "--window-id", hexId(target), "--seed", "4660"}, setup);
+    std::this_thread::sleep_for(1500ms);
+    hidden.signal(SIGTERM);
+    ASSERT_EQ(hidden.waitExit(5s), 128 + SIGTERM) << hidden.err();
+    EXPECT_EQ(hidden.err(), "demo3d: 0 frames presented, 0 bytes sent, 0 a frame\n");
+
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--window-id", hexId(target), "--seed", "4660"}, setup);
+    std::this_thread::sleep_for(1000ms);
+    client_->setMapped(target, true);
+    EXPECT_EQ(waitForPicture(*client_, target, {0, 0, 640, 480}), "") << child_->err();
+    const auto shown = client_->shot(target);
+    EXPECT_TRUE(testing::waitUntil([&] { return !(client_->shot(target) == shown); }, 5s))
+        << "the animation does not go on";
+}
+
+// Minimised, the window is drawn no more; restored, it shows the animation
+// as it is by then, and goes on.
+TEST_F(Desktop, AMinimisedWindowShowsTheAnimationAgainWhenRestored) {
+    if (!testing::installed("openbox") || !testing::installed("xdotool"))
+        GTEST_SKIP() << "openbox and xdotool are needed (scripts/setup.sh)";
+    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
+    ASSERT_TRUE(testing::waitUntil([&] { return client_->windowManagerRunning(); }, 10s));
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--backend", "window", "--scale", "1", "--no-pages"},
+        onDisplay());
+    const unsigned long window = client_->findWindow("demo3d", 10s);
+    ASSERT_NE(window, 0u) << child_->err();
+    ASSERT_TRUE(xdotool(x_->display(), {"windowminimize", "--sync", std::to_string(window)}));
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(xdotool(x_->display(), {"windowactivate", "--sync", std::to_string(window)}));
+    ASSERT_EQ(client_->findWindow("demo3d", 10s), window) << "not shown again";
+    EXPECT_EQ(waitForPicture(*client_, window, {0, 0, 640, 480}), "") << child_->err();
+    const auto shown = client_->shot(window);
+    EXPECT_TRUE(testing::waitUntil([&] { return !(client_->shot(window) == shown); }, 5s))
+        << "the animation does not go on";
+}
+
 // The process `pid` has ended (a zombie its parent has not reaped counts).
 bool ended(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
