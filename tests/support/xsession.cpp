@@ -79,6 +79,34 @@ unsigned long XClient::findWindow(const std::string& title, milliseconds limit) 
 
 unsigned long XClient::root() const { return dpy_ ? DefaultRootWindow(X(dpy_)) : 0; }
 
+std::optional<XClient::Placement> XClient::placement(unsigned long window) {
+    Display* d = X(dpy_);
+    XWindowAttributes a;
+    Window child = 0;
+    Placement p;
+    if (!XGetWindowAttributes(d, window, &a) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child)) {
+        return std::nullopt;
+    }
+    p.w = a.width;
+    p.h = a.height;
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && items == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        p.left = static_cast<int>(v[0]);
+        p.right = static_cast<int>(v[1]);
+        p.top = static_cast<int>(v[2]);
+        p.bottom = static_cast<int>(v[3]);
+    }
+    if (data) XFree(data);
+    return p;
+}
+
 bool XClient::windowManagerRunning() {
     if (!dpy_) return false;
     Display* d = X(dpy_);

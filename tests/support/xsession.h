@@ -47,6 +47,13 @@ public:
     unsigned long findWindow(const std::string& title, milliseconds limit);
     std::optional<Image> shot(unsigned long window);
     unsigned long root() const;
+    // Where the window is on the screen, and the frame a window manager put
+    // round it (_NET_FRAME_EXTENTS; 0 without one).
+    struct Placement {
+        int x = 0, y = 0, w = 0, h = 0;
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    std::optional<Placement> placement(unsigned long window);
     // A window manager (one that says so on the root window) has taken over.
     bool windowManagerRunning();
     // The window manager's close: WM_DELETE_WINDOW.

@@ -90,6 +90,8 @@ private:
     bool lost() override;
     bool check() override;
     bool pointerAt(int& x, int& y) override;
+    bool frame(int& top, int& left, int& bottom, int& right) override;
+    bool placesFrame() const override { return xDisplay_ != nullptr; }
     void sleep(Time deadline) override;
     bool takenDown();
 
@@ -264,6 +266,19 @@ bool PosixWindow::openGiven(std::string& why) {
             xlib_.selectInput(info.info.x11.display, id, a.your_event_mask | StructureNotifyMask | ExposureMask);
         }
     }
+    return true;
+}
+
+// SDL knows the frame only once the window is shown; it is asked for here before.
+bool PosixWindow::frame(int& top, int& left, int& bottom, int& right) {
+    int extents[4] = {};
+    if (!xDisplay_ || !x11::frameExtents(xlib_, xDisplay_, xWindow_, extents)) {
+        return SdlWindow::frame(top, left, bottom, right);
+    }
+    left = extents[0];
+    right = extents[1];
+    top = extents[2];
+    bottom = extents[3];
     return true;
 }
 

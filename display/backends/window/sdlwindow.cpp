@@ -40,16 +40,25 @@ void SdlWindow::sizeOwnWindow() {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     const double density = ww > 0 && pw > 0 ? static_cast<double>(pw) / ww : 1.0;
+    // The window manager's frame round it.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!frame(top, left, bottom, right)) top = left = bottom = right = 0;
+    // The screen less its panels (_NET_WORKAREA on X11).
+    SDL_Rect usable{0, 0, shape.w, shape.h};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
     int scale = settings_.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, shape.w, shape.h};
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-        scale = fitScale(shape, {static_cast<int>(usable.w * density), static_cast<int>(usable.h * density)});
-    }
-    SDL_SetWindowSize(window_, static_cast<int>(shape.w * scale / density + 0.5),
-                      static_cast<int>(shape.h * scale / density + 0.5));
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (scale <= 0) scale = fitScale(shape, {static_cast<int>(roomW * density), static_cast<int>(roomH * density)});
+    const int w = static_cast<int>(shape.w * scale / density + 0.5);
+    const int h = static_cast<int>(shape.h * scale / density + 0.5);
+    // Centred there, frame and all.
+    const int x = usable.x + (placesFrame() ? 0 : left) + std::max(0, roomW - w) / 2;
+    const int y = usable.y + (placesFrame() ? 0 : top) + std::max(0, roomH - h) / 2;
+    if (w != ww || h != wh) SDL_SetWindowSize(window_, w, h);
+    int nowX = 0, nowY = 0;
+    SDL_GetWindowPosition(window_, &nowX, &nowY);
+    if (x != nowX || y != nowY) SDL_SetWindowPosition(window_, x, y);
 }
 
 void SdlWindow::showOwnWindow() {

@@ -46,6 +46,14 @@ protected:
     // where that ends the run (the display gone, the given window destroyed).
     // False where the run is ending already and nothing more is to be drawn.
     virtual bool check() { return true; }
+    // The window manager's frame round the window: top, left, bottom, right.
+    virtual bool frame(int& top, int& left, int& bottom, int& right) {
+        return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0;
+    }
+    // Whether a position set before the window is shown is that of its frame
+    // (X11: the window manager places the frame where the window asks), not
+    // of the window inside it.
+    virtual bool placesFrame() const { return false; }
     // Where the pointer is, asked of the platform; false where it cannot say
     // (then motion over the window tells).
     virtual bool pointerAt(int& x, int& y) = 0;

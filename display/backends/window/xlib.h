@@ -30,6 +30,7 @@ struct Xlib {
     int (*unmapWindow)(Display*, Window) = nullptr;
     int (*flush)(Display*) = nullptr;
     int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
+    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
     bool loaded() const {
         return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&
                selectInput && internAtom && getWindowProperty && free;
@@ -59,6 +60,13 @@ bool displayLost();
 // window manager that starts later then leaves it as it is.
 void markBorderlessFullscreen(const Xlib& x, Display* display, Window window);
 
+// The frame a window manager will put round `window` (not yet mapped), asked
+// of it and waited for a moment: left, right, top, bottom. False where no
+// window manager says.
+bool frameExtents(const Xlib& x, Display* display, Window window, int extents[4]);
+
+// Whether a window manager runs that says it supports `what` (an EWMH atom).
+bool windowManagerSupports(const Xlib& x, Display* display, const char* what);
 // Whether a window manager runs that makes a window fullscreen when asked.
 bool fullscreenGranted(const Xlib& x, Display* display);
 

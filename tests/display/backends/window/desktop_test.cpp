@@ -170,6 +170,34 @@ TEST_F(Desktop, AMinimisedWindowShowsTheAnimationAgainWhenRestored) {
         << "the animation does not go on";
 }
 
+// The default scale fits the window and its frame into the screen: 2560x1440
+// holds 1920x1440 but not with a title bar, so it is 1280x960, centred.
+TEST(WorkArea, TheWindowAndItsFrameFitTheScreen) {
+    for (const char* tool : {"Xvfb", "openbox"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
+    Xvfb x(2560, 1440);
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    testing::ChildSetup setup;
+    setup.env = {"DISPLAY=" + x.display()};
+    testing::Child wm({"openbox", "--sm-disable"}, setup);
+    XClient client(x.display());
+    ASSERT_TRUE(testing::waitUntil([&] { return client.windowManagerRunning(); }, 10s));
+    testing::Child run({testing::programPath(), "--backend", "window"}, setup);
+    const unsigned long window = client.findWindow("demo3d", 10s);
+    ASSERT_NE(window, 0u) << run.err();
+    std::optional<XClient::Placement> p;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (p = client.placement(window)) && p->top > 0 && p->w == 1280 && p->h == 960; }, 5s))
+        << (p ? std::to_string(p->w) + "x" + std::to_string(p->h) + ", frame top " + std::to_string(p->top) : "");
+    EXPECT_GE(p->x - p->left, 0);
+    EXPECT_GE(p->y - p->top, 0);
+    EXPECT_LE(p->x + p->w + p->right, 2560);
+    EXPECT_LE(p->y + p->h + p->bottom, 1440);
+    // Centred, frame and all, to a pixel.
+    EXPECT_LE(std::abs((p->x - p->left) - (2560 - (p->x + p->w + p->right))), 1);
+    EXPECT_LE(std::abs((p->y - p->top) - (1440 - (p->y + p->h + p->bottom))), 1);
+}
+
 // The process `pid` has ended (a zombie its parent has not reaped counts).
 bool ended(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
