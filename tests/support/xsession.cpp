@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -141,8 +142,37 @@ std::optional<Image> XClient::shot(unsigned long window) {
     if (!xi) return std::nullopt;
     Image img{a.width, a.height, {}};
     img.rgb.reserve(static_cast<std::size_t>(a.width) * a.height);
+    // Pixel values as colours in the window's visual: its channels' masks, or its colour map's cells.
+    const Visual* v = a.visual;
+    const bool trueColour = v->c_class == TrueColor || v->c_class == DirectColor;
+    std::map<unsigned long, std::uint32_t> cells;
+    auto channel = [](unsigned long p, unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (!(mask >> shift & 1)) ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<unsigned>(((p & mask) >> shift) * 255 / top);
+    };
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) img.rgb.push_back(XGetPixel(xi, x, y) & 0xFFFFFF);
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            if (trueColour) {
+                img.rgb.push_back(channel(p, v->red_mask) << 16 | channel(p, v->green_mask) << 8 |
+                                  channel(p, v->blue_mask));
+                continue;
+            }
+            auto known = cells.find(p);
+            if (known == cells.end()) {
+                XColor c{};
+                c.pixel = p;
+                XQueryColor(d, a.colormap, &c);
+                known = cells
+                            .emplace(p, (std::uint32_t{c.red} >> 8) << 16 | (std::uint32_t{c.green} >> 8) << 8 |
+                                            (std::uint32_t{c.blue} >> 8))
+                            .first;
+            }
+            img.rgb.push_back(known->second);
+        }
     XDestroyImage(xi);
     return img;
 }

@@ -29,6 +29,7 @@ elseif(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
     target_sources(demo3d_core PRIVATE
       ${CMAKE_CURRENT_LIST_DIR}/platform_posix.cpp
       ${CMAKE_CURRENT_LIST_DIR}/xlib.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/xsink.cpp
       ${CMAKE_CURRENT_LIST_DIR}/watchdog.cpp
       ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
       ${DEMO3D_WINDOW_SHARED})

@@ -24,6 +24,7 @@
 #include "display/backends/window/watchdog.h"
 #include "display/backends/window/window.h"
 #include "display/backends/window/xlib.h"
+#include "display/backends/window/xsink.h"
 #include "process/quote.h"
 #include "process/signals.h"
 
@@ -96,6 +97,7 @@ private:
     bool takenDown();
 
     std::unique_ptr<Watchdog> watchdog_;
+    std::unique_ptr<x11::ImageSink> sink_;
     bool sdlUp_ = false;
     std::string driver_;
     std::string displayName_;
@@ -189,7 +191,20 @@ bool PosixWindow::open(std::string& why) {
 
     // The window's own surface where SDL has one (X11); a renderer the user
     // names is theirs to have.
-    if (!presenter_.attach(window_, driver_ == "x11" && !isSet("SDL_RENDER_DRIVER"), why)) return false;
+    const bool surface = driver_ == "x11" && !isSet("SDL_RENDER_DRIVER");
+    const SDL_Surface* own = surface && xDisplay_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface && xDisplay_ && (!own || SDL_ISPIXELFORMAT_INDEXED(own->format->format))) {
+        // SDL has no surface for this visual (30 bits), or one whose colours
+        // are not the window's (8 bits of colour cells): X images of our own,
+        // rather than a renderer that has none either.
+        sink_ = std::make_unique<x11::ImageSink>(xlib_, xDisplay_, xWindow_);
+        if (!sink_->usable()) sink_.reset();
+    }
+    if (sink_) {
+        presenter_.attach(window_, sink_.get());
+    } else if (!presenter_.attach(window_, surface, why)) {
+        return false;
+    }
     if (!given() && !settings_.fullscreen) sizeOwnWindow();
     if (!given()) showOwnWindow();
     followVisibility();
@@ -368,6 +383,8 @@ void PosixWindow::close() {
     wlDisplay_ = nullptr;
     connection_ = -1;
     presenter_.release(alive);
+    if (sink_ && !alive) sink_->abandon();
+    sink_.reset();
     if (alive) {
         if (window) SDL_DestroyWindow(window);
         // Cut on the way (see Watchdog): SDL's other connection would die on it too.

@@ -67,6 +67,7 @@ void Presenter::release(bool destroy) {
     textureHolds_ = false;
     surface_ = nullptr;
     window_ = nullptr;
+    sink_ = nullptr;
     SDL_Texture* stream = std::exchange(stream_, nullptr);
     SDL_Renderer* renderer = std::exchange(renderer_, nullptr);
     if (SDL_Surface* staging = std::exchange(staging_, nullptr)) SDL_FreeSurface(staging);
@@ -136,13 +137,18 @@ void Presenter::draw(const std::vector<Rect>& changed) {
 }
 
 void Presenter::drawSurface(const std::vector<Rect>& changed, bool whole) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->w <= 0 || surface->h <= 0) return;
-    const Size output{surface->w, surface->h};
-    const SDL_PixelFormat* f = surface->format;
+    SDL_Surface* surface = sink_ ? nullptr : SDL_GetWindowSurface(window_);
+    Size output;
+    if (sink_) {
+        if (!sink_->size(output) || output.w <= 0 || output.h <= 0) return;
+    } else {
+        if (!surface || surface->w <= 0 || surface->h <= 0) return;
+        output = {surface->w, surface->h};
+    }
+    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
     // Bytes of one colour each: our blending works on them as they lie.
     auto byteMask = [](Uint32 m) { return m == 0xFFu || m == 0xFF00u || m == 0xFF0000u || m == 0xFF000000u; };
-    const bool direct = f->BytesPerPixel == 4 && byteMask(f->Rmask) && byteMask(f->Gmask) && byteMask(f->Bmask);
+    const bool direct = f && f->BytesPerPixel == 4 && byteMask(f->Rmask) && byteMask(f->Gmask) && byteMask(f->Bmask);
     if (surface != surface_ || !(output == output_) || !direct != (staging_ != nullptr)) {
         surface_ = surface;
         surfaceHolds_ = false;
@@ -189,7 +195,7 @@ void Presenter::drawSurface(const std::vector<Rect>& changed, bool whole) {
         for (const Rect& o : coarsen(drawn_, output.w, output.h, kSendTile)) sent_.push_back({o.x, o.y, o.w, o.h});
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (staging_) {
+    if (staging_ && !sink_) {
         for (SDL_Rect r : sent_) {
             SDL_Rect to = r;
             SDL_BlitSurface(staging_, &r, surface, &to);
@@ -199,7 +205,11 @@ void Presenter::drawSurface(const std::vector<Rect>& changed, bool whole) {
     if (whole) sent_.assign(1, SDL_Rect{all.x, all.y, all.w, all.h});
     if (sent_.empty()) return;
     for (const SDL_Rect& r : sent_) bytesSent_ += static_cast<std::uint64_t>(r.w) * r.h * sizeof(std::uint32_t);
-    SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
+    if (sink_) {
+        sink_->send(static_cast<const std::uint32_t*>(staging_->pixels), staging_->pitch, sent_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
+    }
 }
 
 void Presenter::drawTexture(const std::vector<Rect>& changed) {

@@ -18,6 +18,17 @@
 
 namespace demo3d::display {
 
+// Where the platform shows pixels SDL has no surface for (an X visual of 8
+// or 30 bits): the presenter draws ARGB8888 and hands over what changed.
+class PixelSink {
+public:
+    virtual ~PixelSink() = default;
+    // The window's size in pixels now; false while it has none.
+    virtual bool size(Size& out) = 0;
+    // Shows rectangles `rects` of `pixels` (the whole window, `pitch` bytes a row).
+    virtual void send(const std::uint32_t* pixels, int pitch, const std::vector<SDL_Rect>& rects) = 0;
+};
+
 class Presenter {
 public:
     Presenter(Size screen, bool squarePixels);
@@ -29,6 +40,12 @@ public:
     // and SDL gives one, else through a renderer of its own. False with `why`
     // where it can do neither.
     bool attach(SDL_Window* window, bool useSurface, std::string& why);
+    // Draws through `sink` instead (kept by the caller, alive until release).
+    void attach(SDL_Window* window, PixelSink* sink) {
+        window_ = window;
+        sink_ = sink;
+        useSurface_ = true;
+    }
     bool attached() const { return window_ != nullptr; }
 
     // Draws the whole window as it stands: black before the first present.
@@ -74,8 +91,10 @@ private:
     bool redraw_ = false;
     bool hidden_ = false;
 
-    // The window's surface, where SDL has one of its own (X11, Windows).
+    // The window's surface, where SDL has one of its own (X11, Windows), or
+    // the platform's sink.
     bool useSurface_ = false;
+    PixelSink* sink_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     Size output_;
     // The surface holds the whole picture: an exposure only sends it again.

@@ -77,6 +77,11 @@ Xlib loadXlib() {
     find(x.flush, "XFlush");
     find(x.changeProperty, "XChangeProperty");
     find(x.sendEvent, "XSendEvent");
+    find(x.createImage, "XCreateImage");
+    find(x.putImage, "XPutImage");
+    find(x.createGC, "XCreateGC");
+    find(x.freeGC, "XFreeGC");
+    find(x.allocColor, "XAllocColor");
     // SDL keeps it loaded as long as the video subsystem is up.
     dlclose(lib);
     return x;

@@ -31,6 +31,12 @@ struct Xlib {
     int (*flush)(Display*) = nullptr;
     int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
     Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    XImage* (*createImage)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int, int) = nullptr;
+    int (*putImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned) = nullptr;
+    GC (*createGC)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
+    int (*freeGC)(Display*, GC) = nullptr;
+    Status (*allocColor)(Display*, Colormap, XColor*) = nullptr;
+    bool drawsImages() const { return createImage && putImage && createGC && freeGC && allocColor; }
     bool loaded() const {
         return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&
                selectInput && internAtom && getWindowProperty && free;

@@ -198,6 +198,42 @@ TEST(WorkArea, TheWindowAndItsFrameFitTheScreen) {
     EXPECT_LE(std::abs((p->y - p->top) - (1440 - (p->y + p->h + p->bottom))), 1);
 }
 
+// Every visual an X server offers: the desktop at 8 bits (colour cells), 15,
+// 16, 24 and 30 bits holds the last frame as captured, to the precision of
+// its channels.
+TEST(Depths, TheRootWindowHoldsTheLastFrameAtEveryDepth) {
+    if (!testing::installed("Xvfb")) GTEST_SKIP() << "Xvfb is needed (scripts/setup.sh)";
+    for (int depth : {8, 15, 16, 24, 30}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        Xvfb x(640, 480, depth);
+        ASSERT_TRUE(x.up()) << "Xvfb did not start";
+        testing::TempDir dir("depth");
+        testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x.display()};
+        setup.dir = dir.path();
+        testing::Child run({testing::programPath(), "--root", "--seed", "4660", "--frames", "60", "--delay", "0",
+                            "--capture", "60=f.png"},
+                           setup);
+        ASSERT_EQ(run.waitExit(30s), 0) << run.err();
+        const auto want = readCapture(dir.file("f.png"));
+        ASSERT_TRUE(want);
+        XClient client(x.display());
+        const auto got = client.shot(client.root());
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->w, want->w);
+        ASSERT_EQ(got->h, want->h);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < want->rgb.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>(got->rgb[i] >> shift & 0xFF) -
+                             static_cast<int>(want->rgb[i] >> shift & 0xFF)) > 8) {
+                    ++differ;
+                    break;
+                }
+        EXPECT_EQ(differ, 0u) << "pixels differ from the capture";
+    }
+}
+
 // The process `pid` has ended (a zombie its parent has not reaped counts).
 bool ended(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
