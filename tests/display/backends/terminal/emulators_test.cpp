@@ -27,7 +27,8 @@ using demo3d::testing::Shot;
 
 constexpr int kSeed = 4660;
 
-enum class Emulator { xterm, vt340, mlterm, kitty };
+// vt340Small: taking sixel pictures of 320x200 pixels at the most.
+enum class Emulator { xterm, vt340, vt340Small, mlterm, kitty };
 
 struct EmulatorCase {
     const char* name;
@@ -51,12 +52,15 @@ const EmulatorCase kCases[] = {
     {"Kitty", Emulator::kitty, 160, 50, "auto", ""},
     {"KittyAskedForSixel", Emulator::kitty, 160, 50, "sixel",
      "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
+    {"Vt340TooSmallForTheTexts", Emulator::vt340Small, 160, 50, "sixel",
+     "the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead"},
 };
 
 const char* programOf(Emulator e) {
     switch (e) {
         case Emulator::xterm:
         case Emulator::vt340:
+        case Emulator::vt340Small:
             return "xterm";
         case Emulator::mlterm:
             return "mlterm";
@@ -75,6 +79,9 @@ std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& 
             return {"xterm", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
         case Emulator::vt340:
             return {"xterm", "-ti", "vt340", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::vt340Small:
+            return {"xterm", "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 320x200", "-b", "0", "-geometry", size,
+                    "-e",    "sh",  "-c",    command};
         case Emulator::mlterm:
             return {"mlterm", "--sb=false", "-g", size, "-e", "sh", "-c", command};
         case Emulator::kitty:
@@ -372,6 +379,41 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sixel terminals hold a limited number of pictures: mlterm shows no new one
+// once about 512 are on its screen, and xterm repaints only its last 16 when
+// its window is exposed; kitty is sent edits of the picture it holds. The
+// animation must go on changing, and the closing page come back whole after
+// its window was unmapped and mapped again.
+class Pictures : public Emulators {};
+
+TEST_P(Pictures, KeepChangingAndRepaintEverything) {
+    settled("title");
+    key();
+    const auto start = std::chrono::steady_clock::now();
+    Shot before;
+    for (const int at : {4, 8, 12}) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(at));
+        auto shot = demo3d::testing::screenshot(x_->display(), window_);
+        ASSERT_TRUE(shot);
+        keep(*shot, "animation-" + std::to_string(at) + "s");
+        if (!before.rgb.empty()) {
+            EXPECT_NE(shot->rgb, before.rgb) << "the picture stopped changing by " << at << " s";
+        }
+        before = std::move(*shot);
+    }
+    key();
+    settled("closing");
+    ASSERT_TRUE(demo3d::testing::remap(x_->display(), window_));
+    expectPage(settled("closing-remapped"), *final_, "closing page, unmapped and mapped again");
+    key();
+    ASSERT_TRUE(
+        demo3d::testing::waitUntil([&] { return !demo3d::testing::readFile(dir_.file("status")).empty(); }, 20s))
+        << "the program did not end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, Pictures, ::testing::Values(kCases[2], kCases[5], kCases[6]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
