@@ -44,6 +44,10 @@ cmake --build "$work/cmake" -j "$(nproc)" --target demo3d
 native=$(native_program "$work/native")
 rm -rf "$work/icons"
 desktop/make-icons.sh "$native" "$work/icons" 48 180 192 512
+# A phone may cut its home-screen icon to any shape: this one keeps the frame
+# inside the middle 80% circle that every shape leaves, on the frame's black.
+/usr/bin/convert "$work/icons/demo3d-512.png" -resize 288x288 -background black -gravity center -extent 512x512 \
+  -strip "$work/icons/demo3d-maskable-512.png"
 
 # The site is made beside the old one and then put in its place.
 rm -rf "$site.new" "$site.old"
@@ -77,6 +81,7 @@ html = replace_once(html, 'data-wasm="demo3d.wasm"', f'data-wasm="{names["demo3d
 write('index.html', html.encode())
 for size in (48, 180, 192, 512):
     write(f'icon-{size}.png', read(icons, f'demo3d-{size}.png'))
+write('icon-maskable-512.png', read(icons, 'demo3d-maskable-512.png'))
 write('manifest.webmanifest', read(page, 'manifest.webmanifest'))
 
 # The service worker keeps this build's files; a new build is a new version.
