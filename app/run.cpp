@@ -12,12 +12,35 @@
 #include "outputs/output.h"
 #include "process/signals.h"
 #include "process/status.h"
+#ifdef _WIN32
+#include "app/commandline_windows.h"
+#endif
 
 namespace demo3d {
 
 namespace {
 
-void say(const std::string& line) { std::fprintf(stderr, "demo3d: %s\n", line.c_str()); }
+// Text for stdout or stderr; on Windows through the console's own calls, so
+// that names show as typed.
+bool print(std::FILE* stream, const std::string& text) {
+#ifdef _WIN32
+    return writeText(stream, text);
+#else
+    return std::fputs(text.c_str(), stream) >= 0;
+#endif
+}
+
+// Makes nothing where it needs no conversion: it also says that memory ran out.
+void say(const std::string& line) {
+#ifdef _WIN32
+    try {
+        writeText(stderr, "demo3d: " + line + "\n");
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+#endif
+    std::fprintf(stderr, "demo3d: %s\n", line.c_str());
+}
 
 // What no part of the run foresaw: it stops, and says what it was. Memory
 // running out is said plainly, with a status of its own.
@@ -52,7 +75,7 @@ std::unique_ptr<Run> Run::start(int argc, const char* const* argv, int& status) 
         // Help that did not reach its reader (a full disk, a closed output) is
         // an error, as it is for the system's own tools.
         status = kStatusOk;
-        if (std::fputs(parsed.message.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        if (!print(stdout, parsed.message) || std::fflush(stdout) != 0) {
             say(std::string("write error: ") + std::strerror(errno));
             status = kStatusWriteFailed;
         }

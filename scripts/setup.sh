@@ -15,7 +15,7 @@ test_packages=(
   xterm mlterm kitty konsole xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
   desktop-file-utils lintian man-db
-  emscripten chromium firefox-esr brotli
+  emscripten chromium firefox-esr webkit2gtk-driver brotli
   clang-14 libclang-rt-14-dev clang-format-14 time
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine zip
 )

@@ -13,7 +13,7 @@
 //
 // Windows (diskfile_windows.cpp): a hidden temporary name beside the target,
 // moved over it with MoveFileEx, which replaces a file in one step. Names are
-// in the system's code page, as the command line gives them.
+// in UTF-8 and reach Windows in UTF-16 (systemPath).
 #pragma once
 
 #ifndef _WIN32
@@ -89,7 +89,14 @@ private:
 #endif
 };
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A name as Windows' wide-character calls take it. A long one goes as its full
+// path in the \\?\ form, which MAX_PATH does not limit (nor the .tmp-PID
+// suffix push over it); that form is taken as it is, so it is given only the
+// full path, which is already in one spelling. Devices and names already in
+// either form are left as they are.
+std::wstring systemPath(const std::string& name);
+#else
 // Whether a link that lies in `folder` and belongs to `linkOwner` may be
 // followed by `follower`, by the kernel's rule for shared folders when
 // `protectedLinks` (fs.protected_symlinks) is on: in a sticky folder anyone may
