@@ -20,7 +20,7 @@ constexpr int kFirstRow = 258;
 std::string dashed(const char* name) { return std::string("--") + name; }
 
 CommandLine bad(std::string error, bool tryHelp = true) {
-    return {CommandLine::Outcome::bad, std::move(error) + (tryHelp ? kTryHelp : "")};
+    return {CommandLine::Outcome::bad, std::move(error) + (tryHelp ? kTryHelp : ""), {}};
 }
 
 // Why getopt_long refused `word`, a long option it found no single row for.
@@ -61,11 +61,12 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
     optind = 0;
     opterr = 0;
     std::vector<int> given(rows.size());
+    CommandLine read;
     for (;;) {
         const int code = getopt_long(argc, pointers.data(), "-:hV", longs.data(), nullptr);
         if (code == -1) break;
-        if (code == 'h' || code == kHelp) return {CommandLine::Outcome::help, ""};
-        if (code == 'V' || code == kVersion) return {CommandLine::Outcome::version, ""};
+        if (code == 'h' || code == kHelp) return {CommandLine::Outcome::help, "", {}};
+        if (code == 'V' || code == kVersion) return {CommandLine::Outcome::version, "", {}};
         if (code == 1) return bad("unexpected argument " + process::quoted(optarg));
         if (code == ':' || code == '?') {
             if (optopt == kHelp || optopt == kVersion) {
@@ -85,15 +86,15 @@ CommandLine readCommandLine(std::span<const OptionRow> rows, int argc, const cha
             return bad(dashed(option.name()) + " is an option of the " + row->absentBackend +
                        " backend, which this build does not have");
         }
-        if (given[static_cast<std::size_t>(row - rows.data())]++ > 0 && !option.repeatable()) {
-            return bad(dashed(option.name()) + " is given twice");
-        }
+        const int times = given[static_cast<std::size_t>(row - rows.data())]++;
+        if (times > 0 && !option.repeatable()) return bad(dashed(option.name()) + " is given twice");
+        if (times == 0) read.given.push_back(row);
         std::string why;
         // A bad choice is a parse error, --help lists the choices; a bad number is said plainly.
         if (!option.take(optarg ? optarg : "", why)) return bad(why, option.isChoice());
     }
     if (optind < argc) return bad("unexpected argument " + process::quoted(words[static_cast<std::size_t>(optind)]));
-    return {};
+    return read;
 }
 
 std::string optionLines(std::span<const OptionRow> rows) {

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "process/option.h"
 
@@ -13,11 +14,14 @@ struct OptionRow {
     const process::Option* option;
     // Where the option is a backend's that this build was made without: its name.
     const char* absentBackend = nullptr;
+    // Where it applies to one backend of this build only: its name.
+    const char* backend = nullptr;
 };
 
 struct CommandLine {
     enum class Outcome { read, help, version, bad } outcome = Outcome::read;
-    std::string error;  // for bad: the one line that says what was wrong
+    std::string error;                    // for bad: the one line that says what was wrong
+    std::vector<const OptionRow*> given;  // for read: each row given, once, in the order first given
 };
 
 // Reads argv (a copy: getopt permutes what it is given) into the rows' fields;

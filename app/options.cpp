@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "app/commandline.h"
+#include "outputs/file/outputfile.h"
+#include "process/quote.h"
 #include "process/status.h"
 #include "scene/state.h"
 
@@ -47,6 +50,26 @@ std::string backendHelp() {
     return text;
 }
 
+// The backend whose waits take no time, where pages are held: headless.
+const char* virtualBackend() {
+    for (const display::BackendType* type : display::backendTypes())
+        if (type->virtualClock) return type->name;
+    return nullptr;
+}
+
+// An option of one backend given with another is refused by name. With auto,
+// one of a backend auto may choose is taken: it counts when that one starts.
+std::string notApplying(const std::vector<const OptionRow*>& given, const std::string& chosen) {
+    for (const OptionRow* row : given) {
+        if (!row->backend || chosen == row->backend) continue;
+        const display::BackendType* owner = display::findBackendType(row->backend);
+        if (chosen == "auto" && owner && owner->automatic) continue;
+        return std::string("--") + row->option->name() + " is an option of the " + row->backend + " backend, " +
+               (chosen == "auto" ? "which auto does not choose" : "not of " + chosen);
+    }
+    return "";
+}
+
 std::string help(std::span<const OptionRow> rows) {
     std::string text =
         "demo3d: three-dimensional wireframe objects in flight, with a star field.\n"
@@ -58,7 +81,14 @@ std::string help(std::span<const OptionRow> rows) {
     text += "\nExit status:\n";
     for (const StatusLine& line : kStatusLines)
         text += "  " + std::to_string(line.status) + "      " + line.meaning + "\n";
+#ifdef _WIN32
+    // The console's events stand for the signals there.
+    return text +
+           "  130    ended by Ctrl-C or Ctrl-Break\n"
+           "  143    ended by the console closing, a logoff or a shutdown\n";
+#else
     return text + "  128+N  ended by signal N (it dies of that signal)\n";
+#endif
 }
 
 }  // namespace
@@ -103,8 +133,9 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         // Its option as the registry spells it: "--capture".
         late.push_back(Option::list(type.option + 2, type.valueName, type.help, outputValues[i], type.repeatable));
     }
-    late.push_back(Option::seconds("page-hold", "SECONDS", "Headless recording: seconds each page is shown", hold, 60)
-                       .withDefault());
+    const Option pageHold =
+        Option::seconds("page-hold", "SECONDS", "Headless recording: seconds each page is shown", hold, 60)
+            .withDefault();
 
     // In --help's order: the common options, each backend's, the outputs'.
     std::vector<OptionRow> rows;
@@ -113,7 +144,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     for (const display::BackendType* type : display::backendTypes()) {
         if (!type->options) continue;
         const auto& settings = o.host.backendSettings[type->name] = type->options->make();
-        for (const Option& option : settings->options()) rows.push_back({&option});
+        for (const Option& option : settings->options()) rows.push_back({&option, nullptr, type->name});
     }
     std::vector<std::unique_ptr<display::BackendSettings>> absentSettings;
     for (const display::AbsentBackend& absent : display::absentBackends()) {
@@ -122,6 +153,8 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
         for (const Option& option : absentSettings.back()->options()) rows.push_back({&option, absent.name});
     }
     for (const Option& option : late) rows.push_back({&option});
+    // Pages are held only where waits take no time.
+    rows.push_back({&pageHold, nullptr, virtualBackend()});
 
     const CommandLine read = readCommandLine(rows, argc, argv);
     switch (read.outcome) {
@@ -139,6 +172,7 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
             break;
     }
 
+    if (const std::string why = notApplying(read.given, o.host.backend); !why.empty()) return fail(why);
     for (const auto& [name, settings] : o.host.backendSettings) {
         std::string why;
         if (!settings->settle(o.host, why)) return fail(why);
@@ -164,6 +198,23 @@ OptionsResult parseOptions(int argc, const char* const* argv) {
     }
     if (const std::string twice = outputs::targetUsedTwice(o.outputs); !twice.empty()) {
         return fail(twice + ": the same file is named for two outputs");
+    }
+    // The terminal backend draws on standard output: no output may go there
+    // too. Under auto, where it is the first that could start.
+    for (const auto& output : o.outputs) {
+        for (const std::string& target : output->targets()) {
+            if (!outputs::isStandardOutput(target)) continue;
+            const display::BackendType* drawing = chosen;
+            for (const display::BackendType* type : display::backendTypes()) {
+                if (drawing || !type->automatic) continue;
+                const auto own = o.host.backendSettings.find(type->name);
+                std::string why;
+                if (type->canStart(o.host, own == o.host.backendSettings.end() ? nullptr : own->second.get(), why))
+                    drawing = type;
+            }
+            if (drawing && drawing->name == std::string_view("terminal"))
+                return fail(process::quote(target) + ": is the terminal the terminal backend draws on");
+        }
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/seed.h"
 #include "geometry/builders.h"
 #include "geometry/rotations.h"
 #include "geometry/translations.h"
@@ -47,7 +48,7 @@ Wait Program::start() {
     if (settings_.seed) {
         random.seedrandom(*settings_.seed);
     } else {
-        random.randomize();
+        randomize(random);
     }
     if (!setupgraphics(graphics)) {
         phase_ = Phase::done;

@@ -22,7 +22,7 @@ struct RunSettings {
     unsigned delay = 25;                // milliseconds at the end of each frame
     int objects = kFlyingObjects;       // 1 to kObjectSlots
     long frames = 0;                    // the animation ends after this frame; 0: on a key only
-    std::optional<std::uint16_t> seed;  // else the clock
+    std::optional<std::uint16_t> seed;  // else a fresh one (app/seed.h)
 };
 
 class Program : public display::Stepped {

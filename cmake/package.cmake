@@ -1,4 +1,9 @@
 # Installing the program like any Debian tool, and packaging it with CPack.
+# GNUInstallDirs gives Debian's multiarch library folder only to native builds.
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$"
+   AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
 include(GNUInstallDirs)
 
 install(TARGETS demo3d RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
@@ -17,12 +22,25 @@ install(FILES desktop/demo3d.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applic
 install(FILES desktop/demo3d.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config COMPONENT runtime)
 
 # The icons are drawn by the program itself; ImageMagick cuts and scales them.
+# A program built for another processor draws them under its emulator.
 find_program(DEMO3D_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH)
+set(icon_program $<TARGET_FILE:demo3d>)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  # The tests start it this way too.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  set(DEMO3D_EMULATED ${CMAKE_CURRENT_BINARY_DIR}/demo3d-emulated)
+  set(icon_program ${DEMO3D_EMULATED})
+  file(GENERATE OUTPUT ${icon_program} CONTENT "#!/bin/sh\nexec ${emulator} \"$<TARGET_FILE:demo3d>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+elseif(CMAKE_CROSSCOMPILING)
+  set(DEMO3D_CONVERT OFF)
+  message(WARNING "A cross build without CMAKE_CROSSCOMPILING_EMULATOR cannot draw the icons: none are installed")
+endif()
 if(DEMO3D_CONVERT)
   set(icons ${CMAKE_CURRENT_BINARY_DIR}/icons)
   add_custom_command(
     OUTPUT ${icons}/demo3d-48.png ${icons}/demo3d-128.png ${icons}/demo3d-256.png
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/make-icons.sh $<TARGET_FILE:demo3d> ${icons}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/make-icons.sh ${icon_program} ${icons}
     DEPENDS demo3d ${CMAKE_CURRENT_SOURCE_DIR}/desktop/make-icons.sh)
   add_custom_target(demo3d_icons ALL DEPENDS ${icons}/demo3d-48.png)
   foreach(size 48 128 256)
@@ -77,6 +95,11 @@ terminal, or headless for captures and recordings.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+  # The target's, not this machine's.
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 set(CPACK_STRIP_FILES ON)
 # Two packages: demo3d (the program) and demo3d-dev (the routines to build with).
 set(CPACK_COMPONENTS_ALL runtime dev)

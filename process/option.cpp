@@ -21,7 +21,9 @@ std::string Option::valueShown() const {
 Option Option::withDefault(const char* meaning) const {
     Option o = *this;
     if (const Whole* whole = std::get_if<Whole>(&field_)) {
-        o.default_ = meaning ? std::string(": ") + meaning : " " + whole->show(whole->field);
+        // An optional field has no default to show.
+        const std::string shown = whole->show(whole->field);
+        if (meaning || !shown.empty()) o.default_ = meaning ? std::string(": ") + meaning : " " + shown;
     } else if (auto* const* time = std::get_if<std::chrono::nanoseconds*>(&field_)) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, " %g", std::chrono::duration<double>(**time).count());

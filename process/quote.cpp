@@ -12,7 +12,8 @@ std::size_t printable(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
     if (b < 0x20 || b == 0x7f) return 0;
     if (b < 0x80) return 1;
-    const std::size_t n = b >= 0xf0 && b < 0xf5 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 && b < 0xe0 ? 2 : 0;
+    // 0x80-0xC1 start nothing (a continuation, an overlong pair), nor 0xF5-0xFF.
+    const std::size_t n = b >= 0xf5 ? 0 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 ? 2 : 0;
     if (n == 0 || s.size() < n) return 0;
     std::uint32_t c = b & (0x7f >> n);
     for (std::size_t i = 1; i < n; ++i) {

@@ -1,7 +1,8 @@
 // Every signal that would end the process ends the run first, at the host's
-// next turn or wait, so that the host is always given back and every output
-// is completed; then the process dies of it. Crashes give the terminal back
-// and then die as they would have.
+// next turn or wait (or in an output's write, which gives up on a reader that
+// takes nothing), so that the host is always given back and every output is
+// completed or said not to be; then the process dies of it. Crashes give the
+// terminal back and then die as they would have.
 #pragma once
 
 #include <signal.h>

@@ -8,6 +8,7 @@ namespace demo3d {
 enum ExitStatus : int {
     kStatusOk = 0,
     kStatusNoGraphics = 1,
+    kStatusWriteFailed = 1,  // --help or --version could not be written, as the system's tools have it
     kStatusBadInput = 2,
     kStatusOutputFailed = 3,
     kStatusDisplayLost = 4,
@@ -22,7 +23,7 @@ struct StatusLine {
 // In the order --help lists them; a signal's 128 + N comes after.
 inline constexpr StatusLine kStatusLines[] = {
     {kStatusOk, "a normal run"},
-    {kStatusNoGraphics, "graphics could not start"},
+    {kStatusNoGraphics, "graphics could not start, or --help or --version could not be written"},
     {kStatusBadInput, "bad input"},
     {kStatusOutputFailed, "an output file could not be written"},
     {kStatusDisplayLost, "the display went away during the run"},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "render/wide.h"
+
 namespace demo3d {
 
 namespace {
@@ -172,7 +174,7 @@ void stepShort(std::uint8_t* pixels, Coord at, Coord n, Coord dm, Coord majorSte
     if (n == 0) return false;
 
     const Span s = nearEnds ? visibleSteps<Coord>(ma0, mi0, n, dm, sMajor, sMinor, majorLimit, minorLimit)
-                            : visibleSteps<__int128>(ma0, mi0, n, dm, sMajor, sMinor, majorLimit, minorLimit);
+                            : visibleSteps<Wide>(ma0, mi0, n, dm, sMajor, sMinor, majorLimit, minorLimit);
     if (s.first > s.last) return false;
 
     const Coord major = ma0 + sMajor * s.first;

@@ -1,10 +1,6 @@
 #include "scene/random.h"
 
-#include <ctime>
-
 namespace demo3d {
-
-void Random::randomize() { seedrandom(static_cast<std::uint16_t>(std::time(nullptr) & 0xFFFF)); }
 
 int Random::random(int n) {
     state_ = state_ * 22695477u + 1u;

@@ -13,8 +13,6 @@ public:
     Random() = default;  // state 0
     explicit Random(std::uint32_t state) : state_(state) {}
 
-    // Seeds with the low 16 bits of the calendar time in seconds.
-    void randomize();
     // Seeds with `seed`, the upper half of the state zero.
     void seedrandom(std::uint16_t seed) { state_ = seed; }
     // 0 to n - 1 for n >= 1: the next draw r times n, divided by 32768.

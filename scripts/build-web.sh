@@ -27,32 +27,27 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 . scripts/lib/debsources.sh
 build_debian_libraries emcc emar
 
-# The font compiler runs here, so it is built for this machine.
-mkdir -p "$work/host"
-if [ ! -x "$work/host/psf2cpp" ] || [ tools/psf2cpp.cpp -nt "$work/host/psf2cpp" ]; then
-  c++ -std=c++20 -O2 tools/psf2cpp.cpp -lz -o "$work/host/psf2cpp"
-fi
+# shellcheck source=scripts/lib/hostfont.sh
+. scripts/lib/hostfont.sh
+psf2cpp=$(host_psf2cpp "$work/host")
 
 # Size first: the page is fetched by every visitor.
 emcmake cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-flto \
-  -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$work/host/psf2cpp" \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
-  -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" >/dev/null
+  -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$psf2cpp" \
+  "${library_flags[@]}" >/dev/null
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d
 
 # The icons: the desktop icon's frame, at the sizes a browser and a phone ask for.
-native=${DEMO3D_NATIVE:-}
-if [ -z "$native" ]; then
-  cmake -S . -B "$work/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WINDOW=OFF -DDEMO3D_SIXEL=OFF \
-    -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF >/dev/null
-  cmake --build "$work/native" -j "$(nproc)" --target demo3d >/dev/null
-  native=$work/native/demo3d
-fi
-[ -x "$native" ] || die "no native program at $native"
+# shellcheck source=scripts/lib/native.sh
+. scripts/lib/native.sh
+native=$(native_program "$work/native")
 rm -rf "$work/icons"
 desktop/make-icons.sh "$native" "$work/icons" 48 180 192 512
+# A phone may cut its home-screen icon to any shape: this one keeps the frame
+# inside the middle 80% circle that every shape leaves, on the frame's black.
+/usr/bin/convert "$work/icons/demo3d-512.png" -resize 288x288 -background black -gravity center -extent 512x512 \
+  -strip "$work/icons/demo3d-maskable-512.png"
 
 # The site is made beside the old one and then put in its place.
 rm -rf "$site.new" "$site.old"
@@ -86,6 +81,7 @@ html = replace_once(html, 'data-wasm="demo3d.wasm"', f'data-wasm="{names["demo3d
 write('index.html', html.encode())
 for size in (48, 180, 192, 512):
     write(f'icon-{size}.png', read(icons, f'demo3d-{size}.png'))
+write('icon-maskable-512.png', read(icons, 'demo3d-maskable-512.png'))
 write('manifest.webmanifest', read(page, 'manifest.webmanifest'))
 
 # The service worker keeps this build's files; a new build is a new version.

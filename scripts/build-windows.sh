@@ -20,9 +20,21 @@ command -v $triple-gcc-posix >/dev/null || die "$triple-gcc-posix not found: ins
 command -v dpkg-source >/dev/null || die "dpkg-source not found: install dpkg-dev (scripts/setup.sh)"
 command -v zip >/dev/null || die "zip not found (scripts/setup.sh)"
 
+# Two builds of one commit are the same bytes wherever they are made: no
+# build folder's path in what is compiled (the last map that fits is used),
+# no time in the programs (cmake/windows.cmake), the zip's times the commit's.
+paths="-ffile-prefix-map=$root=. -ffile-prefix-map=$deps=deps"
+# Libraries built with other flags are built again.
+if [ -d "$deps" ] && [ "$(cat "$deps/flags" 2>/dev/null)" != "$paths" ]; then
+  rm -rf "$prefix" "$deps/obj"
+fi
+mkdir -p "$deps"
+echo "$paths" >"$deps/flags"
+
 # shellcheck source=scripts/lib/debsources.sh
 . scripts/lib/debsources.sh
-build_debian_libraries $triple-gcc-posix $triple-ar
+# shellcheck disable=SC2086 # the compiler with its flags, as one word list
+build_debian_libraries "$triple-gcc-posix $paths" $triple-ar
 
 if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   echo "build-windows: SDL2 from its Debian source"
@@ -30,7 +42,7 @@ if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   # Only video and events are used: no sound, joysticks or sensors to set up.
   cmake -S "$sdl" -B "$deps/obj/sdl2" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+    -DCMAKE_C_FLAGS="$paths" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
     -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF >"$deps/sdl2-configure.log" ||
     die "SDL2 does not configure: see $deps/sdl2-configure.log"
@@ -38,20 +50,28 @@ if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   cmake --install "$deps/obj/sdl2" >/dev/null
 fi
 
-# The font compiler runs here, so it is built for this machine.
-mkdir -p "$work/host"
-if [ ! -x "$work/host/psf2cpp" ] || [ tools/psf2cpp.cpp -nt "$work/host/psf2cpp" ]; then
-  c++ -std=c++20 -O2 tools/psf2cpp.cpp -lz -o "$work/host/psf2cpp"
-fi
+# shellcheck source=scripts/lib/hostfont.sh
+. scripts/lib/hostfont.sh
+psf2cpp=$(host_psf2cpp "$work/host")
+
+# The icon: the desktop icon's frame, at the sizes Windows shows, cut from a
+# frame of the native program: $DEMO3D_NATIVE, or one built here without its
+# optional parts.
+# shellcheck source=scripts/lib/native.sh
+. scripts/lib/native.sh
+native=$(native_program "$work/native")
+[ -x /usr/bin/convert ] || die "ImageMagick's convert not found: install imagemagick (scripts/setup.sh)"
+rm -rf "$work/icons"
+desktop/make-icons.sh "$native" "$work/icons" 16 24 32 48 256
+/usr/bin/convert "$work/icons"/demo3d-{16,24,32,48,256}.png "$work/icons/demo3d.ico"
 
 # Optimised as the Linux build is (-O2), without its debugging information.
 cmake -S . -B "$work/cmake" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-s \
+  -DCMAKE_CXX_FLAGS="$paths" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-s \
+  -DDEMO3D_ICON="$work/icons/demo3d.ico" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DDEMO3D_WERROR=ON \
-  -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$work/host/psf2cpp" \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
-  -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" >/dev/null
+  -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DDEMO3D_PSF2CPP="$psf2cpp" \
+  "${library_flags[@]}" >/dev/null
 cmake --build "$work/cmake" -j "$(nproc)" --target demo3d demo3d_scr demo3d_windows_tests
 
 cp "$work/cmake/demo3d.exe" "$work/cmake/demo3d.scr" "$out/"
@@ -60,14 +80,45 @@ cp "$work/cmake/tests/app/windows/"*.exe "$out/tests/"
 rm -rf "$work/zip" && mkdir -p "$work/zip/demo3d"
 cp "$out/demo3d.exe" "$out/demo3d.scr" "$work/zip/demo3d/"
 cp README.md "$work/zip/demo3d/README.md"
-# The libraries linked in ask that their notices go with the program.
-mkdir -p "$work/zip/demo3d/licenses"
-cp "$(fetch libsdl2)/LICENSE.txt" "$work/zip/demo3d/licenses/SDL2.txt"
-cp "$(fetch zlib)/LICENSE" "$work/zip/demo3d/licenses/zlib.txt"
-cp "$(fetch libpng1.6)/LICENSE" "$work/zip/demo3d/licenses/libpng.txt"
-cp "$(fetch giflib)/COPYING" "$work/zip/demo3d/licenses/giflib.txt"
-cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$work/zip/demo3d/licenses/mingw-w64.txt"
-cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$work/zip/demo3d/licenses/gcc-runtime.txt"
+cp LICENSE "$work/zip/demo3d/LICENSE.txt"
+# The libraries linked in ask that their notices go with the program, and so
+# do the parts of them that carry notices of their own (tests/app/windows/notices.py
+# checks this list against the link map).
+notice_of() {
+  awk '/\/\*/ { block = ""; inside = 1 }
+       inside { block = block $0 "\n" }
+       inside && /\*\// { inside = 0; if (block ~ /Copyright/ && block !~ /Sam Lantinga/) { printf "%s", block; exit } }' "$1"
+}
+part_notice() {
+  printf '\n\n%s carries a notice of its own:\n\n' "$1"
+}
+licenses=$work/zip/demo3d/licenses
+mkdir -p "$licenses"
+sdl=$(fetch libsdl2)
+{
+  cat "$sdl/LICENSE.txt"
+  for part in src/joystick/controller_type.c src/render/software/SDL_rotate.c src/stdlib/SDL_qsort.c; do
+    part_notice "$part"
+    notice_of "$sdl/$part"
+  done
+  part_notice src/video/yuv2rgb/yuv_rgb.c
+  cat "$sdl/src/video/yuv2rgb/LICENSE"
+} >"$licenses/SDL2.txt"
+cp "$(fetch zlib)/LICENSE" "$licenses/zlib.txt"
+cp "$(fetch libpng1.6)/LICENSE" "$licenses/libpng.txt"
+gif=$(fetch giflib)
+{
+  cat "$gif/COPYING"
+  part_notice openbsd-reallocarray.c
+  notice_of "$gif/openbsd-reallocarray.c"
+  # It names the MIT licence, whose terms are these.
+  printf '\n'
+  sed -n '/^Permission/,$p' LICENSE
+} >"$licenses/giflib.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$licenses/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$licenses/gcc-runtime.txt"
 rm -f "$out/demo3d-windows.zip"
-(cd "$work/zip" && zip -qr "$out/demo3d-windows.zip" demo3d)
+when=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 315532800)}
+find "$work/zip" -exec touch -d "@$when" {} +
+(cd "$work/zip" && find demo3d | LC_ALL=C sort | TZ=UTC zip -qX "$out/demo3d-windows.zip" -@)
 echo "build-windows: $out/demo3d.exe, demo3d.scr, demo3d-windows.zip"

@@ -18,26 +18,11 @@ echo "building $ref"
 git worktree add --detach "$work/release" "$ref" >/dev/null
 (cd "$work/release" && scripts/build.sh build -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF)
 
-# Every seed twice (VGA, EGA): captures of the pages and of every 100th frame,
-# and a recording of the whole run.
-run() {
-    local binary=$1 out=$2 seed=$3 shape=$4
-    local dir="$out/$seed-${shape:-vga}"
-    mkdir -p "$dir"
-    local captures=(--capture "title=$dir/title.png" --capture "final=$dir/final.png")
-    for k in 1 100 200 300 400 500 600 700 800 900 1000; do captures+=(--capture "$k=$dir/$k.png"); done
-    "$binary" --backend headless --seed "$seed" --frames 1000 $shape "${captures[@]}" --record "$dir/run.gif"
-}
-for seed in 1 4660 12345 40000 65535; do
-    for shape in "" --ega; do
-        run "$now_build/demo3d" "$work/now" "$seed" "$shape" &
-        run "$work/release/build/demo3d" "$work/then" "$seed" "$shape" &
-    done
-    wait
-done
-# One recording with its own page hold.
-"$now_build/demo3d" --backend headless --seed 7 --frames 300 --page-hold 0.5 --record "$work/now/hold.gif"
-"$work/release/build/demo3d" --backend headless --seed 7 --frames 300 --page-hold 0.5 --record "$work/then/hold.gif"
+# The golden set, with this tree and with the release.
+. scripts/lib/golden.sh
+case $now_build in /*) ;; *) now_build=$PWD/$now_build ;; esac
+golden_make "$work/now" "$(nproc)" "$now_build/demo3d"
+golden_make "$work/then" "$(nproc)" "$work/release/build/demo3d"
 
 files=$(cd "$work/then" && find . -type f | sort)
 count=$(echo "$files" | wc -l)

@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it (lintian, the desktop file), installs
 # it, runs the installed program once headless, and removes it again.
-#   scripts/package.sh [BUILD_DIR]     the .deb is left in BUILD_DIR
+#   scripts/package.sh [BUILD_DIR] [ARCH]     the .deb is left in BUILD_DIR
+# With ARCH (arm64 or armhf) the package is for that processor, built with
+# Debian's cross compiler, its icons drawn under qemu; it is unpacked and run
+# once under qemu rather than installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-package}
+arch=${2:-}
 scripts/setup.sh
 # A package is built as a packager would: optimised, warnings not fatal (another
 # compiler may warn where this one does not).
-scripts/build.sh "$dir" -DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WERROR=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr
+options=(-DDEMO3D_TESTS=OFF -DDEMO3D_BENCH=OFF -DCMAKE_BUILD_TYPE=Release -DDEMO3D_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr)
+if [ -n "$arch" ]; then
+    . scripts/lib/cross.sh
+    . scripts/lib/hostfont.sh
+    [ -n "${cross_triple[$arch]:-}" ] || { echo "package: no such processor $arch" >&2; exit 2; }
+    cross_setup "$arch" || { echo "package: SKIPPED, no cross build for $arch here"; exit 77; }
+    [ "$cross_window" = ON ] || { echo "package: SDL2 does not co-install for $arch here: no window" >&2; exit 1; }
+    options+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross/$arch.cmake"
+        -DDEMO3D_PSF2CPP="$(host_psf2cpp "$PWD/build-cross/host")")
+fi
+scripts/build.sh "$dir" "${options[@]}"
 rm -f "$dir"/demo3d*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 debs=("$dir"/demo3d_*.deb "$dir"/demo3d-dev_*.deb)
@@ -22,6 +35,26 @@ report=$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -v 'running with
 if echo "$report" | grep -q '^E:'; then
     echo "lintian found errors" >&2
     exit 1
+fi
+
+if [ -n "$arch" ]; then
+    triple=${cross_triple[$arch]}
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' EXIT
+    for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
+    for deb in "${debs[@]}"; do
+        [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "$deb is not for $arch" >&2; exit 1; }
+    done
+    [ -f "$root/usr/lib/$triple/libdemo3d_routines.a" ] && [ -f "$root/usr/lib/$triple/pkgconfig/demo3d.pc" ] ||
+        { echo "the library is not in the multiarch folder usr/lib/$triple" >&2; exit 1; }
+    "qemu-${cross_qemu[$arch]}-static" -L / "$root/usr/bin/demo3d" --version
+    out=$(mktemp -d)
+    "qemu-${cross_qemu[$arch]}-static" -L / "$root/usr/bin/demo3d" --backend headless --seed 4660 --frames 10 \
+        --capture "final=$out/final.png"
+    test -s "$out/final.png"
+    rm -rf "$out"
+    echo "the $arch package: runs under qemu, its library in usr/lib/$triple"
+    exit 0
 fi
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -12,10 +12,10 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
-  xterm mlterm kitty xfonts-base
+  xterm mlterm kitty konsole xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
   desktop-file-utils lintian man-db
-  emscripten chromium firefox-esr brotli
+  emscripten chromium firefox-esr webkit2gtk-driver brotli
   clang-14 libclang-rt-14-dev clang-format-14 time
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine zip
 )

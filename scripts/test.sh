@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, then runs everything that checks demo3d, stage by stage: the
 # format and the layers' includes; the suite in a normal build, and the
-# browser page and the Windows build (under wine) against it; the suite under
+# browser page, the Windows build (under wine) and the builds for arm64, armhf,
+# i386 and s390x (under qemu) against it; the suite under
 # the address, undefined and float-cast-overflow sanitizers, a 2000-frame
 # headless run and one share of the soak; the suite without the optional parts (no SDL window), whose
 # tests pass or skip; the suite in a plain Release build; the
-# examples against an installed package, the Debian package itself, the docs'
-# pictures drawn again unchanged; every fuzz target for a minute.
+# examples against an installed package, the Debian package itself and those
+# for arm64 and armhf, the docs' pictures drawn again unchanged; every fuzz
+# target for a minute.
 # A stage that fails does not stop the others (one run shows every fault); a
 # stage that needs one that did not pass is skipped. Each stage says how long
 # it took as it ends, and a summary ends the run, which fails if a stage did.
@@ -94,6 +96,12 @@ soak_share() {
     SOAK_BUILD=build-sanitize scripts/soak.sh "$share" 5
 }
 
+# The packages for arm64 and armhf, cross-built.
+package_arm() {
+    scripts/package.sh build-package-arm64 arm64
+    scripts/package.sh build-package-armhf armhf
+}
+
 pictures() {
     scripts/make-pictures.sh build >/dev/null
     git diff --exit-code --stat -- docs/pictures || {
@@ -109,6 +117,7 @@ stage build - scripts/build.sh build
 stage suite build suite build
 stage web build web_page
 stage windows build windows_build
+stage cross build scripts/cross-test.sh build
 
 stage build-sanitize - scripts/build.sh build-sanitize -DDEMO3D_SANITIZE=ON -DDEMO3D_BENCH=OFF
 stage suite-sanitize build-sanitize sanitizer_suite
@@ -125,6 +134,7 @@ stage suite-release build-release suite build-release
 
 stage examples build scripts/examples.sh build
 stage package - scripts/package.sh build-package
+stage package-arm - package_arm
 stage pictures build pictures
 stage fuzz - scripts/fuzz.sh 60
 

@@ -1,8 +1,13 @@
 // The page offline: the first visit keeps this build's files (`version` and
 // `files` are written above by the build), and later visits are served from them
-// whatever the network does. A new build is a new cache; it takes over once no
-// page of the old one is open, so a page never mixes files of two builds.
+// whatever the network does. A new build is a new cache and a new worker; the
+// page tells it to take over once the page has all its own files (page.js), so
+// that the next load is the new build and no page mixes files of two builds.
 const cacheName = `demo3d-${version}`;
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') self.skipWaiting();
+});
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The web benchmark: bench/web/run.sh [SITE_DIR]. Builds build-web/ first unless
+# The web benchmark: bench/web/run.sh [SITE_DIR] (RECORD_MINUTES=N adds the
+# program's memory through an N-minute recording). Builds build-web/ first unless
 # given a site; serves it and the minimal page it is measured against.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,3 +26,7 @@ servers+=($!)
 DEMO3D_WEB_DIR=bench/web/minimal scripts/serve-web.sh 0 >"$work/minimal" 2>&1 &
 servers+=($!)
 node bench/web/web_bench.mjs "$site" "$(address "$work/page")" "$(address "$work/minimal")"
+# The program's memory over a long recording: RECORD_MINUTES=10 bench/web/run.sh.
+if [ "${RECORD_MINUTES:-0}" -gt 0 ]; then
+  node bench/web/record_memory.mjs "$(address "$work/page")" "$RECORD_MINUTES"
+fi

@@ -24,4 +24,10 @@ std::unique_ptr<OutputFile> makeOutputFile() { return std::make_unique<BuildsFil
 
 std::string fileIdentity(const std::string& target) { return BuildsFile::identity(target); }
 
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+bool isStandardOutput(const std::string& /*target*/) { return false; }
+#else
+bool isStandardOutput(const std::string& target) { return DiskFile::sameAsDescriptor(target, 1); }
+#endif
+
 }  // namespace demo3d::outputs

@@ -43,4 +43,8 @@ std::unique_ptr<OutputFile> makeOutputFile();
 // written by many.
 std::string fileIdentity(const std::string& target);
 
+// Whether `target` is where standard output goes (the same file, or the same
+// terminal by another name): a backend that draws there cannot share it.
+bool isStandardOutput(const std::string& target);
+
 }  // namespace demo3d::outputs

@@ -87,7 +87,9 @@ void GifRecorder::stop(const std::string& why) {
 
 std::vector<Problem> GifRecorder::problems(bool /*cutShort*/) const {
     if (!error_.empty()) return {{"recording failed: " + error_}};
-    if (!finished_) return {{"recording failed: " + process::quote(path_) + ": not written, the run never ended"}};
+    // Also one whose end was cut off inside (memory ran out as it was finished).
+    if (!finished_ || !file_.committed())
+        return {{"recording failed: " + process::quote(path_) + ": not finished, the run never ended"}};
     return {};
 }
 

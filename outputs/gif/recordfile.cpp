@@ -11,6 +11,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 bool RecordingFile::open(const std::string& target, std::string& why) {
+    committed_ = false;
     if (!file_->open(target, why)) return false;
     buffer_.reserve(kBufferSize);
     return true;
@@ -35,7 +36,8 @@ bool RecordingFile::commit(std::string& why) {
         abandon();
         return false;
     }
-    return file_->commit(why);
+    committed_ = file_->commit(why);
+    return committed_;
 }
 
 void RecordingFile::abandon() {

@@ -23,6 +23,8 @@ public:
     // Nothing left of the file.
     void abandon();
 
+    // Put in place (or written through) whole.
+    bool committed() const { return committed_; }
     // Why the last write failed, empty if none did.
     const std::string& error() const { return error_; }
 
@@ -32,6 +34,7 @@ private:
     std::unique_ptr<OutputFile> file_ = makeOutputFile();
     std::vector<std::uint8_t> buffer_;
     std::string error_;
+    bool committed_ = false;
 };
 
 }  // namespace demo3d::outputs

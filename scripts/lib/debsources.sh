@@ -3,7 +3,8 @@
 # with emcc, Windows' with mingw). Sourced; the caller sets `deps` (where the
 # sources and objects go), `prefix` (include/ and lib/), and defines `die`.
 #   build_debian_libraries CC AR    (e.g. emcc emar)
-# Nothing is built again while the three libraries are there.
+# Nothing is built again while the three libraries are there. It sets
+# `library_flags` to the CMake arguments that point demo3d's build at them.
 
 # The unpacked Debian source of a package.
 fetch() {
@@ -34,6 +35,11 @@ library() {
 
 build_debian_libraries() {
   local cc=$1 ar=$2
+  library_flags=(
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+    -DPNG_LIBRARY="$prefix/lib/libpng.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include"
+    -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include"
+  )
   if [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libpng.a" ] && [ -f "$prefix/lib/libgif.a" ]; then
     return 0
   fi

@@ -181,6 +181,26 @@ TEST(CommandLine, ReaderPutsEachValueIntoItsTypedField) {
     }
 }
 
+// --help shows a default as its field holds it when the option is made.
+TEST(CommandLine, HelpShowsTheDefaultsOfTheFields) {
+    Fields f;
+    f.count = 9;
+    f.hold = std::chrono::milliseconds(1500);
+    const display::Option options[] = {
+        display::Option::whole("count", "N", "an int", f.count, -3, 12).withDefault(),
+        display::Option::whole("zero", "N", "an int", f.count, 0, 12).withDefault("as much as fits"),
+        display::Option::whole("small", "S", "an optional number", f.small, 0, 65535).withDefault(),
+        display::Option::seconds("hold", "SECONDS", "seconds", f.hold, 60).withDefault(),
+        display::Option::choice("mode", "a choice", f.mode, Fields::kModes).withDefault(),
+    };
+    std::vector<OptionRow> rows;
+    for (const display::Option& o : options) rows.push_back({&o});
+    const std::string lines = optionLines(rows);
+    for (const char* shown : {"an int (-3 to 12, default 9)\n", "an int (0 to 12, default: as much as fits)\n",
+                              "an optional number\n", "seconds (0 to 60, default 1.5)\n", "a choice (default a)\n"})
+        EXPECT_NE(lines.find(shown), std::string::npos) << shown << " in\n" << lines;
+}
+
 // Parse errors point the way on; a value that is wrong is said plainly.
 TEST(CommandLine, ParseErrorsEndWithTheWayOn) {
     const struct {
@@ -307,8 +327,6 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
              EXPECT_EQ(o.host.backend, "auto");
              EXPECT_FALSE(o.run.pages);
          }},
-        {"--screensaver --backend headless --frames 2 --capture 2=a.png", nullptr, "window", Outcome::run, "",
-         [](const Options& o) { EXPECT_FALSE(o.run.pages); }},
         {"--help", nullptr, nullptr, Outcome::exitOk, "", nullptr},
         {"-V", nullptr, nullptr, Outcome::exitOk, "", nullptr},
         {"--seed -1", nullptr, nullptr, Outcome::badInput, "--seed must be from 0 to 65535, not -1", nullptr},
@@ -328,10 +346,6 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         {"--root --capture title=a.png", nullptr, "window", Outcome::badInput, "no title page", nullptr},
         {"--backend headless --page-hold 60.5", nullptr, nullptr, Outcome::badInput, "--page-hold", nullptr},
         {"--scale 17", nullptr, "window", Outcome::badInput, "--scale must be from 1 to 16, not 17", nullptr},
-        {"--root --backend headless", nullptr, "window", Outcome::badInput,
-         "--root draws in a window, not in the headless backend", nullptr},
-        {"--root --window-id 5 --backend headless", nullptr, "window", Outcome::badInput,
-         "--window-id draws in a window, not in the headless backend", nullptr},
         {"--window-id 0x", nullptr, "window", Outcome::badInput, "--window-id needs an X window id", nullptr},
         {"", "0xzz", "window", Outcome::badInput, "XSCREENSAVER_WINDOW needs an X window id", nullptr},
     };
@@ -362,6 +376,60 @@ TEST(CommandLine, TheProgramsOptionsComeToTheirSettings) {
         if (r.outcome == Outcome::run && c.check) c.check(r.options);
     }
     ::unsetenv("XSCREENSAVER_WINDOW");
+}
+
+// One rule for every backend's option: given with another backend, it is
+// refused by name; with auto, one of a backend auto may choose is taken.
+TEST(CommandLine, AnOptionOfAnotherBackendIsRefusedByName) {
+    struct Case {
+        const char* args;
+        std::vector<const char*> needs;  // the backends it names; skipped where one is not built
+        const char* says;                // the message, or null: it is taken
+    };
+    const Case cases[] = {
+        {"--backend headless --scale 2", {"window"}, "--scale is an option of the window backend, not of headless"},
+        {"--backend headless --fullscreen", {"window"}, "--fullscreen is an option of the window backend"},
+        {"--backend headless --square-pixels", {"window"}, "--square-pixels is an option of the window backend"},
+        {"--backend headless --screensaver", {"window"}, "--screensaver is an option of the window backend"},
+        {"--root --backend headless", {"window"}, "--root is an option of the window backend, not of headless"},
+        {"--backend terminal --window-id 5",
+         {"window", "terminal"},
+         "--window-id is an option of the window backend, not of terminal"},
+        {"--backend headless --term-graphics braille",
+         {"terminal"},
+         "--term-graphics is an option of the terminal backend, not of headless"},
+        {"--backend window --term-graphics sixel",
+         {"window", "terminal"},
+         "--term-graphics is an option of the terminal backend, not of window"},
+        {"--backend terminal --scale 2", {"window", "terminal"}, "--scale is an option of the window backend"},
+        // Pages are held only where waits take no time.
+        {"--backend terminal --page-hold 1",
+         {"terminal"},
+         "--page-hold is an option of the headless backend, not of terminal"},
+        {"--backend window --page-hold 1", {"window"}, "--page-hold is an option of the headless backend"},
+        {"--page-hold 1", {}, "--page-hold is an option of the headless backend, which auto does not choose"},
+        // The first that does not apply is named.
+        {"--backend headless --term-graphics kitty --scale 2", {"window", "terminal"}, "--term-graphics is"},
+        {"--backend headless --page-hold 1", {}, nullptr},
+        {"--backend window --scale 2 --fullscreen --root", {"window"}, nullptr},
+        {"--backend terminal --term-graphics sixel", {"terminal"}, nullptr},
+        {"--scale 2 --term-graphics braille", {"window", "terminal"}, nullptr},
+        {"--screensaver", {"window"}, nullptr},
+    };
+    ::unsetenv("XSCREENSAVER_WINDOW");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        if (std::any_of(c.needs.begin(), c.needs.end(), [](const char* n) { return !display::findBackendType(n); }))
+            continue;
+        const Argv argv(c.args);
+        const OptionsResult r = parseOptions(argv.argc(), argv.pointers.data());
+        if (!c.says) {
+            EXPECT_EQ(r.outcome, Outcome::run) << r.message;
+            continue;
+        }
+        EXPECT_EQ(r.outcome, Outcome::badInput);
+        EXPECT_EQ(r.message.find(c.says), 0u) << r.message;
+    }
 }
 
 TEST(CommandLine, BadInputIsExitTwoWithOneLine) {
@@ -441,6 +509,18 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(unknown.status, 2);
     const std::string tail = "try 'demo3d --help'\n";
     EXPECT_EQ(unknown.err.substr(unknown.err.size() - std::min(unknown.err.size(), tail.size())), tail) << unknown.err;
+}
+
+// Help that cannot be written is an error, as it is for the system's tools.
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsStatusOne) {
+    for (const char* flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        testing::Child child({"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", testing::programPath(), flag});
+        const std::optional<int> status = child.waitExit(testing::milliseconds(30000));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 1);
+        EXPECT_EQ(child.err(), "demo3d: write error: No space left on device\n");
+    }
 }
 
 TEST(CommandLine, NoGraphicsGivesTheMessageAndStatusOne) {

@@ -72,6 +72,27 @@ TEST(WholeRun, SameSeedSameRunOtherSeedOtherRun) {
     EXPECT_EQ(a.pages[0], c.pages[0]);  // the title page is the same whatever the random numbers
 }
 
+// Unseeded runs started together (one a monitor, or two in one process)
+// differ: they do not start from the clock's whole second.
+TEST(WholeRun, UnseededRunsStartedTogetherDiffer) {
+    RunSettings settings;
+    settings.frames = 1;
+    Watch a, b;
+    testing::ScriptedRun first(settings, false, {&a});
+    testing::ScriptedRun second(settings, false, {&b});
+    first.run();
+    second.run();
+    EXPECT_NE(a.frames.at(1), b.frames.at(1));
+
+    const std::vector<std::string> args = {
+        testing::programPath(), "--backend", "headless", "--no-pages", "--frames", "1", "--capture", "1=/dev/stdout"};
+    testing::Child one(args), other(args);
+    ASSERT_EQ(one.waitExit(testing::milliseconds(30000)), 0);
+    ASSERT_EQ(other.waitExit(testing::milliseconds(30000)), 0);
+    EXPECT_FALSE(one.out().empty());
+    EXPECT_TRUE(one.out() != other.out());
+}
+
 TEST(WholeRun, LongRunThroughManyRefillsAndStarRestarts) {
     const Watch w = runHeadless(1, 1200);
     EXPECT_EQ(w.frames.size(), 1200u);

@@ -1,11 +1,10 @@
-// The raster operations: lines clipped without changing their pixels, erase
-// by overdraw, flood fill bounds, and text placement.
+// The framebuffer's raster operations: its lines clipped without changing
+// their pixels (the line's own cases are the routines' tests), flood fill
+// bounds, and text placement.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <random>
 #include <utility>
-#include <vector>
 
 #include "display/framebuffer.h"
 
@@ -36,117 +35,6 @@ TEST(Line, ClippingKeepsThePixelsOfTheWholeLine) {
     }
 }
 
-// The pixels of a line straight from its definition, in 128 bits: at step t
-// along the major axis the minor offset is floor((2 t dm + n) / 2n).
-std::vector<std::pair<int, int>> definedPixels(Coord x1, Coord y1, Coord x2, Coord y2, int width, int height) {
-    using Wide = __int128;
-    const bool xMajor = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
-    const Wide ma0 = xMajor ? x1 : y1, ma1 = xMajor ? x2 : y2;
-    const Wide mi0 = xMajor ? y1 : x1, mi1 = xMajor ? y2 : x2;
-    const Wide n = ma1 > ma0 ? ma1 - ma0 : ma0 - ma1, dm = mi1 > mi0 ? mi1 - mi0 : mi0 - mi1;
-    const int majorSize = xMajor ? width : height, minorSize = xMajor ? height : width;
-    std::vector<std::pair<int, int>> pixels;
-    for (int major = 0; major < majorSize; ++major) {
-        const Wide t = ma1 >= ma0 ? major - ma0 : ma0 - major;
-        if (t < 0 || t > n) continue;
-        const Wide k = n == 0 ? 0 : (2 * t * dm + n) / (2 * n);
-        const Wide minor = mi1 >= mi0 ? mi0 + k : mi0 - k;
-        if (minor < 0 || minor >= minorSize) continue;
-        pixels.emplace_back(xMajor ? major : static_cast<int>(minor), xMajor ? static_cast<int>(minor) : major);
-    }
-    return pixels;
-}
-
-// Draws one line on a cleared raster and expects exactly the pixels of the
-// definition; leaves the raster cleared.
-void expectDefined(Framebuffer& fb, Coord x1, Coord y1, Coord x2, Coord y2) {
-    drawLine(fb, x1, y1, x2, y2, 6);
-    for (const auto& [x, y] : definedPixels(x1, y1, x2, y2, fb.width(), fb.height())) {
-        ASSERT_EQ(fb.at(x, y), 6) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
-        fb.set(x, y, 0);
-    }
-    ASSERT_EQ(count(fb, 0), long{fb.width()} * fb.height())
-        << "more pixels than the line's: " << x1 << "," << y1 << " " << x2 << "," << y2;
-}
-
-TEST(Line, OnTheScreenEveryDirectionAndLength) {
-    // Every direction and length up to 20 steps, in every octant.
-    Framebuffer small(64, 64);
-    for (Coord dx = -20; dx <= 20; ++dx) {
-        for (Coord dy = -20; dy <= 20; ++dy) expectDefined(small, 32, 32, 32 + dx, 32 + dy);
-    }
-    // Across the whole screen, along its edges and corner to corner.
-    Framebuffer screen(640, 480);
-    const Coord lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479},   {0, 0, 639, 0}, {639, 479, 0, 479},
-                              {0, 479, 0, 0},   {639, 0, 639, 479}, {0, 0, 639, 1}, {1, 479, 0, 0}};
-    for (const auto& l : lines) expectDefined(screen, l[0], l[1], l[2], l[3]);
-    // Lengths on both sides of the one where the stepping changes its arithmetic.
-    Framebuffer big(1100, 1100);
-    for (Coord n = 1020; n <= 1027; ++n) {
-        for (Coord dm : {Coord{0}, Coord{1}, n / 3, n / 2 + 1, n - 1, n}) {
-            expectDefined(big, 3, 5, 3 + n, 5 + dm);
-            expectDefined(big, 1090 - dm, 1095, 1090, 1095 - n);
-        }
-    }
-}
-
-TEST(Line, EndsNearAndFarSetThePixelsOfTheDefinition) {
-    // Ends on the screen, just off it, and on both sides of every bound at
-    // which the arithmetic of clipping changes.
-    const Coord reach[] = {
-        0, 1, 700, 5000, (Coord{1} << 28) - 1, Coord{1} << 28, (Coord{1} << 28) + 1, Coord{1} << 40, Coord{1} << 59};
-    std::mt19937 gen(17);
-    std::uniform_int_distribution<Coord> nearby(-40, 680);
-    std::uniform_int_distribution<int> pick(0, std::size(reach) - 1);
-    auto coordinate = [&] {
-        if (gen() % 3 == 0) return nearby(gen);
-        const Coord r = reach[pick(gen)] + nearby(gen) % 3;
-        return gen() % 2 ? r : -r;
-    };
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{640, 350}}) {
-        Framebuffer fb(width, height);
-        for (int i = 0; i < 3000; ++i) {
-            const Coord x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
-            drawLine(fb, x1, y1, x2, y2, 6);
-            for (const auto& [x, y] : definedPixels(x1, y1, x2, y2, width, height)) {
-                ASSERT_EQ(fb.at(x, y), 6) << x1 << "," << y1 << " " << x2 << "," << y2 << " at " << x << "," << y;
-                fb.set(x, y, 0);
-            }
-            ASSERT_EQ(count(fb, 0), long{width} * height)
-                << "more pixels than the line's: " << x1 << "," << y1 << " " << x2 << "," << y2;
-        }
-    }
-}
-
-TEST(Line, FarEndsDrawWhatCrossesTheScreen) {
-    const Coord far = Coord{1} << 40;
-    struct Case {
-        Coord x1, y1, x2, y2;
-        long lit;
-        int x, y;  // one pixel that must be lit
-    };
-    const Case cases[] = {
-        {-far, 100, far, 100, 640, 320, 100},   // a whole row
-        {300, far, 300, -far, 480, 300, 0},     // a whole column
-        {-far, -far, far, far, 480, 479, 479},  // the diagonal
-        {far, far, far + 5, -far, 0, 0, 0},     // wholly off the screen
-        {-far, 5, -far + 1000, 5, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        Framebuffer fb(640, 480);
-        drawLine(fb, c.x1, c.y1, c.x2, c.y2, 3);
-        EXPECT_EQ(count(fb, 3), c.lit) << c.x1 << "," << c.y1;
-        if (c.lit) {
-            EXPECT_EQ(fb.at(c.x, c.y), 3);
-        }
-    }
-    // Huge, as far as 64 bits go: no overflow, nothing wrong drawn.
-    Framebuffer fb(640, 480);
-    drawLine(fb, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX, 5);
-    EXPECT_EQ(fb.at(0, 0), 5);
-    EXPECT_EQ(count(fb, 5), 480);
-}
-
 TEST(Line, BothEndsAndOnePixelPerMajorStep) {
     Framebuffer fb(640, 480);
     drawLine(fb, 10, 10, 20, 13, 2);
@@ -156,22 +44,6 @@ TEST(Line, BothEndsAndOnePixelPerMajorStep) {
     Framebuffer dot(640, 480);
     drawLine(dot, 5, 6, 5, 6, 1);
     EXPECT_EQ(count(dot, 1), 1);
-}
-
-TEST(Line, DrawingAgainInBlackErases) {
-    std::mt19937 gen(9);
-    std::uniform_int_distribution<Coord> coord(-3000, 3000);
-    Framebuffer fb(640, 480);
-    struct L {
-        Coord x1, y1, x2, y2;
-    };
-    std::vector<L> lines;
-    for (int i = 0; i < 200; ++i) lines.push_back({coord(gen), coord(gen), coord(gen), coord(gen)});
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        drawLine(fb, lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2, static_cast<std::uint8_t>(1 + i % 15));
-    EXPECT_GT(count(fb, 0), 0);
-    for (const L& l : lines) drawLine(fb, l.x1, l.y1, l.x2, l.y2, 0);
-    EXPECT_EQ(count(fb, 0), 640 * 480);
 }
 
 TEST(FloodFill, StaysInsideItsBorder) {

@@ -27,6 +27,14 @@ TEST(Quote, ControlCharactersAreEscapedAndPrintableTextStays) {
          "$'c1 \\xc2\\x9b31m'"},                // a C1 control in UTF-8
         {"bad \xff\xc3", "$'bad \\xff\\xc3'"},  // no valid character
         {"overlong \xc0\xaf", "$'overlong \\xc0\\xaf'"},
+        // No lead byte from 0xF5 up starts a character, whatever follows it.
+        {"\xff\x80\x80", "$'\\xff\\x80\\x80'"},
+        {"\xf5\x80\x80\x80", "$'\\xf5\\x80\\x80\\x80'"},
+        {"\xf8\x88\x80\x80\x80", "$'\\xf8\\x88\\x80\\x80\\x80'"},
+        {"beyond \xf4\x90\x80\x80", "$'beyond \\xf4\\x90\\x80\\x80'"},
+        {"surrogate \xed\xa0\x80", "$'surrogate \\xed\\xa0\\x80'"},
+        {"cut \xe2\x96", "$'cut \\xe2\\x96'"},
+        {"\xf0\x9f\x98\x80 stays", "\xf0\x9f\x98\x80 stays"},
         {std::string("nul\0in", 6), "$'nul\\x00in'"},
     };
     for (const Case& c : cases) EXPECT_EQ(quote(c.text), c.shown) << c.shown;

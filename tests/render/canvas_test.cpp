@@ -13,35 +13,17 @@
 
 #include "render/drawing.h"
 #include "render/raster.h"
+#include "tests/support/lineoracle.h"
 
 namespace demo3d {
 namespace {
+
+using testing::definedPixels;
 
 long count(const Canvas& canvas, int color) {
     long n = 0;
     for (std::uint8_t p : canvas.pixels()) n += p == color;
     return n;
-}
-
-// The pixels of a line straight from its definition, in 128 bits: at step t
-// along the major axis the minor offset is floor((2 t dm + n) / 2n).
-std::vector<std::pair<int, int>> definedPixels(Coord x1, Coord y1, Coord x2, Coord y2, int width, int height) {
-    using Wide = __int128;
-    const bool xMajor = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
-    const Wide ma0 = xMajor ? x1 : y1, ma1 = xMajor ? x2 : y2;
-    const Wide mi0 = xMajor ? y1 : x1, mi1 = xMajor ? y2 : x2;
-    const Wide n = ma1 > ma0 ? ma1 - ma0 : ma0 - ma1, dm = mi1 > mi0 ? mi1 - mi0 : mi0 - mi1;
-    const int majorSize = xMajor ? width : height, minorSize = xMajor ? height : width;
-    std::vector<std::pair<int, int>> pixels;
-    for (int major = 0; major < majorSize; ++major) {
-        const Wide t = ma1 >= ma0 ? major - ma0 : ma0 - major;
-        if (t < 0 || t > n) continue;
-        const Wide k = n == 0 ? 0 : (2 * t * dm + n) / (2 * n);
-        const Wide minor = mi1 >= mi0 ? mi0 + k : mi0 - k;
-        if (minor < 0 || minor >= minorSize) continue;
-        pixels.emplace_back(xMajor ? major : static_cast<int>(minor), xMajor ? static_cast<int>(minor) : major);
-    }
-    return pixels;
 }
 
 // Draws one line on an empty canvas, expects exactly the pixels of the

@@ -72,7 +72,7 @@ Child::Child(const std::vector<std::string>& args, const ChildSetup& setup) {
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(127);
     ::dup2(in, 0);
-    ::dup2(out, 1);
+    ::dup2(setup.output >= 0 ? setup.output : out, 1);
     ::dup2(err, 2);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
     for (int sig : setup.ignore) ::signal(sig, SIG_IGN);
@@ -88,6 +88,10 @@ Child::Child(const std::vector<std::string>& args, const ChildSetup& setup) {
     if (setup.fileSizeLimit > 0) {
         const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.memoryLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(setup.memoryLimit), static_cast<rlim_t>(setup.memoryLimit)};
+        ::setrlimit(RLIMIT_AS, &limit);
     }
     ::execvpe(a[0], a.data(), e.data());
     ::_exit(127);
@@ -125,7 +129,11 @@ std::string Child::err() const { return readFile(said_.file("stderr")); }
 ProgramOutput runProgram(const std::vector<std::string>& args, const ChildSetup& setup, milliseconds limit) {
     std::vector<std::string> argv = {programPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    Child child(argv, setup);
+    return runLine(argv, setup, limit);
+}
+
+ProgramOutput runLine(const std::vector<std::string>& line, const ChildSetup& setup, milliseconds limit) {
+    Child child(line, setup);
     ProgramOutput result;
     result.status = child.waitExit(limit).value_or(-1);
     result.out = child.out();

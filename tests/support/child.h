@@ -32,6 +32,10 @@ struct ChildSetup {
     std::string dir;                  // working directory; "" the test's
     std::string input = "/dev/null";  // standard input
     long fileSizeLimit = 0;           // RLIMIT_FSIZE in bytes; 0 none
+    long memoryLimit = 0;             // RLIMIT_AS in bytes (ulimit -v); 0 none
+    // Standard output on this descriptor of the test's (a pipe, a socket, a
+    // file it holds); -1 a file of its own, read by out().
+    int output = -1;
     // Signals it starts with ignored (as under nohup); every other signal
     // starts at its default and unblocked, whatever the test runner had.
     std::vector<int> ignore;
@@ -71,5 +75,8 @@ struct ProgramOutput {
 // Runs the program with `args` to its end, killed after `limit`.
 ProgramOutput runProgram(const std::vector<std::string>& args, const ChildSetup& setup = {},
                          milliseconds limit = std::chrono::seconds(60));
+// The same for a whole command line (the program under another, say).
+ProgramOutput runLine(const std::vector<std::string>& line, const ChildSetup& setup = {},
+                      milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace demo3d::testing

@@ -184,6 +184,13 @@ bool typeKey(const std::string& display, const std::string& window, const std::s
     return status == 0;
 }
 
+bool remap(const std::string& display, const std::string& window) {
+    int unmapped = -1, mapped = -1;
+    run(display, {"xdotool", "windowunmap", "--sync", window}, &unmapped);
+    run(display, {"xdotool", "windowmap", "--sync", window}, &mapped);
+    return unmapped == 0 && mapped == 0;
+}
+
 void savePpm(const Shot& shot, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << shot.width << " " << shot.height << "\n255\n";

@@ -51,6 +51,8 @@ std::optional<std::string> windowOf(const std::string& display, pid_t pid);
 std::optional<Shot> screenshot(const std::string& display, const std::string& window);
 // Gives the window the focus and types xdotool's key `key` into it.
 bool typeKey(const std::string& display, const std::string& window, const std::string& key);
+// Unmaps the window and maps it again: the program behind it repaints it all.
+bool remap(const std::string& display, const std::string& window);
 // Writes `shot` as a binary PPM, to look at when a test fails.
 void savePpm(const Shot& shot, const std::string& path);
 

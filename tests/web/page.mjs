@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
 import {
-  assertShows, browsers, canvasPixels, capture, missing, packing, pause, screenshot, serve, site, unpacked,
-  withoutDelays,
+  assertLegible, assertShows, browsers, canvasPixels, capture, host, missing, packing, pause, screenshot, serve, site,
+  siteBuild, unpacked, withoutDelays,
 } from './support.mjs';
 
 const seed = 4660;
@@ -54,6 +54,8 @@ export function pageTests(name) {
       page.on('requestfailed', (r) => problems.push(`failed: ${r.url()}`));
       await page.evaluateOnNewDocument(packing);
       await page.evaluateOnNewDocument(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective));
         window.boxes = new Set();
         const note = () => {
           const c = document.getElementById('screen');
@@ -77,6 +79,7 @@ export function pageTests(name) {
     }
 
     const phaseOf = (page) => page.evaluate(() => window.demo3d.phase);
+    const label = (page) => page.$eval('#screen', (c) => c.getAttribute('aria-label'));
     const frameOf = (page) => page.evaluate(() => window.demo3d.frame);
 
     // What the page offers as a download (a link clicked in the script), by
@@ -86,7 +89,7 @@ export function pageTests(name) {
         window.downloads = [];
         HTMLAnchorElement.prototype.click = function () {
           const name = this.download;
-          window.downloads.push(fetch(this.href).then((r) => r.arrayBuffer())
+          window.downloads.push(window.blobs.get(this.href).arrayBuffer()
             .then((b) => ({ name, bytes: window.packed(new Uint8Array(b)) })));
         };
       });
@@ -107,6 +110,12 @@ export function pageTests(name) {
       assert.equal(await frameOf(page), 0);
       let shot = await screenshot(page);
       assertShows(shot.data, shot.width, want.title, shot);
+      // What a screen reader says of the picture: the page it shows, in words.
+      assert.match(await label(page), /^The title page: THREE DIMENSIONAL GRAPHIC ANIMATION DEMO\. by Quorvane Software\. [A-Z][a-z-]+ objects? in flight - any key brings (them|it) to rest\. Press any key to begin\.$/);
+      if (!firefox) {
+        const node = await page.accessibility.snapshot({ root: await page.$('#screen') });
+        assert.equal(node.name, await label(page));
+      }
 
       // The canvas as it is when frame 300 is shown, taken in the same turn.
       await page.evaluate(() => {
@@ -127,46 +136,80 @@ export function pageTests(name) {
       await page.waitForFunction(() => window.frame300 !== undefined, { timeout: 30000 });
       assertShows(unpacked(await page.evaluate(() => window.frame300)), 640, want['300']);
 
+      assert.equal(await label(page), 'The animation: wireframe crosses and cubes flying over a star field.');
+
       await page.keyboard.press('x');
       await waitPhase(page, 'closing');
+      assert.match(await label(page), /^The closing page: MARKETING ANNOUNCEMENT\. The routines used in this program perform accurate calculations in three dimensions and produce .* can be obtained by sending \$12\.95 to\. Quorvane Software\. 1417 Lantern Hill Road\. Marrowby, OH 45099\.$/);
       shot = await screenshot(page);
       assertShows(shot.data, shot.width, want.final, shot);
       await page.keyboard.press('Enter');
       await waitPhase(page, 'done');
       assert.deepEqual(problems, []);
+      assert.deepEqual(await page.evaluate(() => window.violations), [], 'the page broke its own policy');
       await context.close();
     });
 
     // A whole number of device pixels to each pixel, on whole device pixels,
-    // wherever that fits; and the box is where it will be before the first paint.
+    // where that fills most of the room; else the room filled, every row and
+    // column of the letters kept. The box is where it will be before the
+    // first paint. Phones are Pixel 5, iPhone 13, Galaxy S9+ and iPad Mini.
     const windows = [
-      { width: 1280, height: 900, deviceScaleFactor: 1, scale: 1 },
-      { width: 1366, height: 768, deviceScaleFactor: 1, scale: 1 },
-      { width: 1440, height: 900, deviceScaleFactor: 1.5, scale: 2 },
       { width: 1400, height: 1100, deviceScaleFactor: 1, scale: 2 },
-      { ...phone, scale: 1 },
+      { width: 1280, height: 900, deviceScaleFactor: 1, scale: 'fill' },
+      { width: 1440, height: 900, deviceScaleFactor: 1.5, scale: 'fill' },
+      { width: 1600, height: 1250, deviceScaleFactor: 1.5, scale: 3 },
+      { ...phone, scale: 'fill' },
       { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, scale: 2 },
-      { width: 500, height: 400, deviceScaleFactor: 1, scale: 'under 1' },
+      { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, scale: 'fill' },
+      { width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, scale: 2 },
+      { width: 320, height: 658, deviceScaleFactor: 4.5, isMobile: true, hasTouch: true, scale: 2 },
+      { width: 658, height: 320, deviceScaleFactor: 4.5, isMobile: true, hasTouch: true, scale: 'fill' },
+      { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true, scale: 2 },
+      { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, scale: 3 },
+      { width: 600, height: 420, deviceScaleFactor: 1, scale: 'fill' },
     ];
+    // Where the picture is, and that it is whole pixels or fills its room.
+    async function assertPlaced(page, scale) {
+      const shot = await screenshot(page);
+      if (scale === 'fill') {
+        const room = await page.evaluate(() => {
+          const s = document.getElementById('stage').getBoundingClientRect();
+          return { width: s.width * devicePixelRatio, height: s.height * devicePixelRatio };
+        });
+        const [across, down] = [640 * shot.scale, 480 * shot.scale];
+        assert.ok(across <= room.width + 0.5 && down <= room.height + 0.5, 'the picture does not fit its room');
+        assert.ok(Math.abs(across - room.width) < 1 || Math.abs(down - room.height) < 1,
+          `${across.toFixed(1)}x${down.toFixed(1)} in a room of ${room.width.toFixed(1)}x${room.height.toFixed(1)}`);
+        if (shot.scale >= 1) {
+          assertLegible(shot.data, shot.width, title, shot);
+        } else {
+          // Smaller than 1:1 a row cannot keep a device row of its own: it is
+          // mixed with its neighbours (tones between the palette's colours),
+          // not dropped (the palette's colours only).
+          const tones = new Set();
+          for (let y = Math.ceil(shot.top); y < Math.floor(shot.top + down); ++y) {
+            for (let x = Math.ceil(shot.left); x < Math.floor(shot.left + across); ++x) {
+              tones.add(shot.data.readUInt32BE((y * shot.width + x) * 4));
+            }
+          }
+          assert.ok(tones.size > 64, `${tones.size} colours: scaled down by dropping rows`);
+        }
+      } else {
+        assert.equal(shot.scale, scale);
+        // Firefox reports the box in its own units (1/60 of a CSS pixel): the
+        // pixels tell where it is.
+        for (const at of [shot.left, shot.top]) assert.ok(Math.abs(at - Math.round(at)) < 0.05, `placed at ${at}`);
+        assertShows(shot.data, shot.width, title, { left: Math.round(shot.left), top: Math.round(shot.top), scale });
+      }
+    }
     for (const { scale, ...viewport } of windows) {
       const size = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor}`;
-      test(`${size} shows each pixel as ${scale} device pixels, the box still from the start`, async () => {
+      const shown = scale === 'fill' ? 'fills its room legibly' : `shows each pixel as ${scale} device pixels`;
+      test(`${size} ${shown}, the box still from the start`, async () => {
         const { page, context } = await open(`?seed=${seed}`, { viewport });
         await waitPhase(page, 'title');
-        const shot = await screenshot(page);
-        if (scale === 'under 1') {
-          assert.ok(shot.scale < 1, `${shot.scale} device pixels a pixel`);
-          const box = await page.evaluate(() => {
-            const r = document.getElementById('screen').getBoundingClientRect();
-            const s = document.getElementById('stage').getBoundingClientRect();
-            return r.left >= s.left && r.right <= s.right + 0.5 && r.top >= s.top && r.bottom <= s.bottom + 0.5;
-          });
-          assert.ok(box, 'the picture does not fit its room');
-        } else {
-          assert.equal(shot.scale, scale);
-          for (const at of [shot.left, shot.top]) assert.ok(Math.abs(at - Math.round(at)) < 0.01, `placed at ${at}`);
-          assertShows(shot.data, shot.width, title, { left: Math.round(shot.left), top: Math.round(shot.top), scale });
-        }
+        await assertPlaced(page, scale);
         assert.deepEqual(await page.evaluate(() => window.boxes.size), 1, 'the picture moved or grew');
         if (!firefox) {
           const shift = await page.evaluate(() => new Promise((resolve) => {
@@ -179,6 +222,20 @@ export function pageTests(name) {
         await context.close();
       });
     }
+
+    test('turned while it runs, a phone shows the picture for its new shape', async () => {
+      const landscape = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+      const tablet = { width: 1440, height: 900, deviceScaleFactor: 1.5 };
+      const { page, context } = await open(`?seed=${seed}`, { viewport: phone });
+      await waitPhase(page, 'title');
+      for (const [viewport, scale] of [[landscape, 2], [phone, 'fill'], [tablet, 'fill'], [desk, 2]]) {
+        await page.setViewport(viewport);
+        await page.waitForFunction((s) => (s === 'fill' ? window.demo3d.smooth : window.demo3d.scale === s), {}, scale);
+        await pause(200);
+        await assertPlaced(page, scale);
+      }
+      await context.close();
+    });
 
     test('640x350 is drawn as the program draws it, shown at 4:3', async () => {
       const want = capture(folder, ['--seed', String(seed), '--ega'], ['title']);
@@ -206,7 +263,10 @@ export function pageTests(name) {
         act: async (page) => { await focusSave(page); await page.keyboard.press('x'); } },
       { what: 'a click on the picture', key: true,
         act: async (page) => { const c = await centre(page, '#screen'); await page.mouse.click(c.x, c.y); } },
+      { what: 'ArrowDown', key: true, act: (page) => page.keyboard.press('ArrowDown') },
       { what: 'Tab, which moves the focus', key: false, act: (page) => page.keyboard.press('Tab') },
+      { what: 'F11, F12, PageDown and Insert, the browser\'s keys', key: false,
+        act: async (page) => { for (const k of ['F11', 'F12', 'PageDown', 'Insert']) await page.keyboard.press(k); } },
       { what: 'Shift alone', key: false, act: (page) => page.keyboard.press('Shift') },
       { what: 'Enter on the focused "Save screen" button', key: false, saves: true,
         act: async (page) => { await focusSave(page); await page.keyboard.press('Enter'); } },
@@ -249,6 +309,25 @@ export function pageTests(name) {
         await context.close();
       });
     }
+
+    // In a frame of a long page: the keys the demo takes do not scroll it.
+    test('in a frame, Space and ArrowDown are keys and do not scroll the page around it', async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 900, height: 700, deviceScaleFactor: 1 });
+      await page.setContent(`<body style="margin:0"><iframe src="${server.address}?seed=${seed}" width="700" ` +
+        'height="560" style="border:0"></iframe><div style="height:4000px"></div></body>');
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      await frame.waitForFunction(() => window.demo3d?.phase === 'title', { timeout: 30000 });
+      await frame.click('h1');
+      for (const [key, next] of [[' ', 'animation'], ['ArrowDown', 'closing']]) {
+        await page.keyboard.press(key);
+        await frame.waitForFunction((p) => window.demo3d.phase === p, { timeout: 5000 }, next);
+        await pause(200);
+        assert.equal(await page.evaluate(() => window.scrollY), 0, `${key} scrolled the page around the frame`);
+      }
+      await context.close();
+    });
 
     test('a tap on the picture goes from page to page, on a phone', async () => {
       const { page, context } = await open(`?seed=${seed}`, { viewport: phone });
@@ -303,8 +382,8 @@ export function pageTests(name) {
 
     test('?record=1 offers the run as the GIF --record writes', async () => {
       const file = join(folder, 'native.gif');
-      capture(folder, ['--seed', String(seed), '--frames', '20', '--record', file], []);
-      const { page, context } = await open(`?seed=${seed}&record=1&frames=20`);
+      capture(folder, ['--seed', String(seed), '--frames', '200', '--record', file], []);
+      const { page, context } = await open(`?seed=${seed}&record=1&frames=200`);
       await waitPhase(page, 'title');
       await page.keyboard.press('a');
       await waitPhase(page, 'closing');
@@ -313,7 +392,7 @@ export function pageTests(name) {
       await page.waitForSelector('#recording', { visible: true });
       const gif = await page.evaluate(() => {
         const link = document.getElementById('recording');
-        return fetch(link.href).then((r) => r.arrayBuffer()).then((b) => [link.download, window.packed(new Uint8Array(b))]);
+        return window.blobs.get(link.href).arrayBuffer().then((b) => [link.download, window.packed(new Uint8Array(b))]);
       });
       assert.equal(gif[0], 'demo3d.gif');
       assert.ok(withoutDelays(unpacked(gif[1])).equals(withoutDelays(readFileSync(file))), 'the GIF differs from --record\'s');
@@ -376,6 +455,34 @@ export function pageTests(name) {
       });
     }
 
+    // Hosts that serve the program's script wrongly or forbid what the page needs.
+    const hosts = [
+      { what: 'a missing program script', change: (name) => !/^demo3d\..*\.js$/.test(name),
+        says: /^The demo's program \(demo3d\.[0-9a-f]{12}\.js\) could not be loaded: the server answered 404/ },
+      { what: 'a program script sent as text', says: /^The demo's program \(demo3d\.[0-9a-f]{12}\.js\) could not be loaded: the server sent it as text\/plain, not as JavaScript/,
+        change: (name, headers) => { if (name.endsWith('.js')) headers['Content-Type'] = 'text/plain'; } },
+      { what: 'a Content-Security-Policy without \'wasm-unsafe-eval\'', withoutWasm: true,
+        says: /^This server's Content-Security-Policy does not let the page run WebAssembly.*'wasm-unsafe-eval'/ },
+    ];
+    for (const { what, change, says, withoutWasm } of hosts) {
+      test(`${what} is told plainly`, async () => {
+        let policy = (await fetch(server.address)).headers.get('content-security-policy');
+        if (withoutWasm) policy = policy.replace(" 'wasm-unsafe-eval'", '');
+        const bad = await host(site, (name, headers) => {
+          if (name === 'index.html') headers['Content-Security-Policy'] = policy;
+          return change?.(name, headers);
+        });
+        try {
+          const { page, context } = await open(`?seed=${seed}`, { address: bad.address });
+          await page.waitForFunction(() => window.demo3d.phase === 'error', { timeout: 15000 });
+          assert.match(await page.$eval('#message', (m) => m.innerText), says);
+          await context.close();
+        } finally {
+          await bad.stop();
+        }
+      });
+    }
+
     test('a browser without WebAssembly exceptions is told so, and nothing is fetched', async () => {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
@@ -428,6 +535,39 @@ export function pageTests(name) {
       await context.close();
     });
 
+    // The site served is replaced by another build twice (the page and its
+    // worker changed, as a new build changes them) while a visitor comes back.
+    test('a new build is shown at the next load, or after one reload it offers, two builds in a row', async () => {
+      const live = join(folder, 'live');
+      const build = (n) => siteBuild(live, n);
+      const shows = (page) => page.evaluate(() => [document.documentElement.dataset.build ?? '0', window.demo3d.phase,
+        document.getElementById('hint').textContent]);
+      build(0);
+      const own = await serve(live);
+      try {
+        const { page, context } = await open(`?seed=${seed}`, { address: own.address });
+        await waitPhase(page, 'title');
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        for (const n of ['1', '2']) {
+          build(Number(n));
+          await page.reload();
+          await page.waitForFunction((b) => (document.documentElement.dataset.build === b && window.demo3d.phase === 'title') ||
+            /^A new version is ready: reload the page to see it\. /.test(document.getElementById('hint').textContent),
+          { timeout: 30000 }, n);
+          if ((await shows(page))[0] !== n) {
+            await page.reload();
+            await waitPhase(page, 'title');
+          }
+          const [shown, phase, hint] = await shows(page);
+          assert.deepEqual([shown, phase], [n, 'title'], `build ${n}: ${hint}`);
+          assert.equal(hint, 'Press any key or tap the picture to start.');
+        }
+        await context.close();
+      } finally {
+        await own.stop();
+      }
+    });
+
     test('it can be installed: a manifest with its icons', async () => {
       // Installing is for a profile of one's own, not a private context.
       const page = await browser.newPage();
@@ -439,7 +579,7 @@ export function pageTests(name) {
         const link = document.querySelector('link[rel=manifest]');
         const m = await (await fetch(link.href)).json();
         const icons = await Promise.all(m.icons.map(async (i) => ({
-          sizes: i.sizes, type: i.type, bytes: window.packed(new Uint8Array(await (await fetch(new URL(i.src, link.href))).arrayBuffer())),
+          sizes: i.sizes, type: i.type, purpose: i.purpose, bytes: window.packed(new Uint8Array(await (await fetch(new URL(i.src, link.href))).arrayBuffer())),
         })));
         return { ...m, icons };
       });
@@ -448,7 +588,19 @@ export function pageTests(name) {
       for (const icon of manifest.icons) {
         const png = PNG.sync.read(unpacked(icon.bytes));
         assert.equal(`${png.width}x${png.height}`, icon.sizes);
+        if (icon.purpose !== 'maskable') continue;
+        // A maskable icon's picture keeps inside the middle circle of 80%,
+        // which every shape a phone cuts leaves whole.
+        const r = 0.4 * png.width;
+        for (let y = 0; y < png.height; ++y) {
+          for (let x = 0; x < png.width; ++x) {
+            const i = (y * png.width + x) * 4;
+            const lit = png.data[i] + png.data[i + 1] + png.data[i + 2] > 0;
+            if (lit) assert.ok(Math.hypot(x + 0.5 - png.width / 2, y + 0.5 - png.height / 2) <= r, `lit at ${x}, ${y}`);
+          }
+        }
       }
+      assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'), 'no maskable icon');
       if (!firefox) {
         const cdp = await page.createCDPSession();
         assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page in headless Chromium and Firefox, compared with the native program,
+# The page in headless Chromium and Firefox and in WebKit's MiniBrowser (on an
+# Xvfb of its own), compared with the native program,
 # and the site as scripts/serve-web.sh serves it:
 # tests/web/run.sh [NATIVE_BUILD_DIR] (default build). Builds build-web/ first.
 # Skips, saying so, where emscripten or node is not installed; a browser that
@@ -20,4 +21,4 @@ DEMO3D_NATIVE="$PWD/$native/demo3d" scripts/build-web.sh >/dev/null
 
 # The browsers' tests run side by side, each in its own process.
 DEMO3D_NATIVE="$PWD/$native/demo3d" DEMO3D_SITE="$PWD/build-web/site" \
-  node --test tests/web/site.test.mjs tests/web/chromium.test.mjs tests/web/firefox.test.mjs
+  node --test tests/web/site.test.mjs tests/web/chromium.test.mjs tests/web/firefox.test.mjs tests/web/webkit.test.mjs

@@ -26,6 +26,7 @@ EM_JS(void, pageShow,
 EM_JS(void, pagePalette, (const std::uint32_t* colours),
       { Module.page.palette(HEAPU32.subarray(colours >> 2, (colours >> 2) + 16)); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+EM_JS(void, pageTexts, (const char* lines), { Module.page.texts(UTF8ToString(lines)); });
 
 namespace demo3d::display {
 
@@ -36,6 +37,17 @@ public:
     WebBackend() { pagePalette(kPalette); }
 
     void present(const Framebuffer& screen, Phase) override {
+        // The words on the screen, for the page's text alternative: a line each,
+        // after its colour's hex digit (a block of text is one colour).
+        std::string words;
+        for (const TextRun& run : screen.texts()) {
+            words += "0123456789abcdef"[run.color & 15];
+            words += run.text + '\n';
+        }
+        if (words != words_) {
+            words_ = std::move(words);
+            pageTexts(words_.c_str());
+        }
         findChanges(screen);
         pageShow(screen.pixels().data(), screen.width(), screen.height(), rows_.data(),
                  static_cast<int>(rows_.size() / 3), parts_.data(), static_cast<int>(parts_.size() / 4));
@@ -127,6 +139,7 @@ private:
         return i - 1;
     }
 
+    std::string words_;
     std::vector<std::uint8_t> shown_;
     std::vector<std::int32_t> rows_;
     std::vector<std::int32_t> parts_;

@@ -37,6 +37,8 @@ public:
 private:
     HWND givenWindow() const { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(settings_.windowId)); }
     bool check() override;
+    // Windows' own screensavers end on losing activation.
+    bool endsWhenDeactivated() const override { return true; }
     bool pointerAt(int& x, int& y) override;
     void sleep(Time deadline) override;
 

@@ -119,9 +119,17 @@ void SdlWindow::handle(const SDL_Event& e, KeyQueue& keys) {
                     presenter_.setHidden(false);
                     presenter_.lostPicture();
                     break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    active_ = true;
+                    presenter_.lostPicture();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Where a screensaver ends when another window is made the
+                    // active one (once it has been active itself).
+                    if (endOnInput_ && active_ && endsWhenDeactivated()) throw HostStop{0, ""};
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     presenter_.lostPicture();
                     break;

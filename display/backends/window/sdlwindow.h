@@ -40,6 +40,8 @@ protected:
     // knows it; its events say so from then on.
     void followVisibility();
 
+    // A screensaver that loses the focus ends, as the platform's own do.
+    virtual bool endsWhenDeactivated() const { return false; }
     // The display server went away: SDL's quit event is then no request to end.
     virtual bool lost() { return false; }
     // What the platform sees beside SDL's events, after them: throws HostStop
@@ -67,6 +69,8 @@ protected:
     Presenter presenter_;
     // A screensaver in its own window ends on any input.
     bool endOnInput_ = false;
+    // The window has been the active one.
+    bool active_ = false;
 
 private:
     void handle(const SDL_Event& e, KeyQueue& keys);

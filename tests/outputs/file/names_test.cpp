@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -84,12 +85,7 @@ ProgramOutput run(const std::vector<std::string>& args, const std::string& dir, 
     const std::string script = "mount -t tmpfs none /proc/$$/fd && exec \"$@\"";
     std::vector<std::string> line = {"unshare", "-m", "sh", "-c", script, "sh", programPath()};
     line.insert(line.end(), args.begin(), args.end());
-    Child child(line, setup);
-    ProgramOutput r;
-    r.status = child.waitExit(60s).value_or(-1);
-    r.out = child.out();
-    r.err = child.err();
-    return r;
+    return runLine(line, setup);
 }
 
 TEST(OutputNames, NamesTheFileSystemTakesAreWrittenAndOthersRefusedAtTheStart) {
@@ -148,6 +144,36 @@ TEST(OutputNames, NamesTheFileSystemTakesAreWrittenAndOthersRefusedAtTheStart) {
                 }
             }
         }
+    }
+}
+
+// What a killed run may leave: nothing where a file can be unnamed, else one
+// short hidden file that says whose it is.
+TEST(OutputNames, AKilledRunLeavesAtMostAShortTemporaryNamedForItsTarget) {
+    for (const bool hideProc : {false, true}) {
+        SCOPED_TRACE(hideProc ? "no files in /proc" : "files in /proc");
+        if (hideProc && !canHideProc()) continue;
+        TempDir dir;
+        ChildSetup setup;
+        setup.dir = dir.path();
+        const std::string leaf = std::string(200, 'r') + ".gif";
+        std::vector<std::string> line = {programPath(), "--backend", "headless", "--frames",
+                                         "1000000000",  "--record",  leaf};
+        if (hideProc)
+            line.insert(line.begin(),
+                        {"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc/$$/fd && exec \"$@\"", "sh"});
+        Child child(line, setup);
+        ASSERT_TRUE(
+            waitUntil([&] { return largestOpenFile(child.pid(), dir.path()) > 100'000 || !dir.names().empty(); }, 30s));
+        child.signal(SIGKILL);
+        EXPECT_EQ(child.waitExit(30s), 128 + SIGKILL);
+        const std::vector<std::string> left = dir.names();
+        if (!hideProc) {
+            EXPECT_TRUE(left.empty());
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.front(), "." + leaf.substr(0, 32) + ".demo3d-" + std::to_string(child.pid()));
     }
 }
 

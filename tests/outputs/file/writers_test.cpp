@@ -2,6 +2,7 @@
 // left after it is put in place or abandoned.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -82,8 +83,11 @@ TEST(DiskFile, ATemporaryFitsBesideAnyNameTheFolderTakesAndGoes) {
             } else {
                 ASSERT_EQ(during.size(), 1u);
                 const std::string& temp = during.front();
+                // Short, and telling whose it is: the start of the target's name and the program's.
                 EXPECT_EQ(temp.front(), '.') << temp;
-                EXPECT_LE(temp.size(), std::size_t{NAME_MAX});
+                EXPECT_LE(temp.size(), 64u) << temp;
+                EXPECT_EQ(temp.rfind("." + c.leaf.substr(0, 8), 0), 0u) << temp;
+                EXPECT_TRUE(contains(temp, ".demo3d-" + std::to_string(::getpid()))) << temp;
                 EXPECT_TRUE(validUtf8(temp)) << temp;
             }
             ASSERT_TRUE(file.commit(why)) << why;
@@ -114,6 +118,35 @@ TEST(DiskFile, NamesAlikeUpToWhereTheirTemporariesAreCutKeepTheirOwn) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(readFile(dir.file(a)), "a");
     EXPECT_EQ(readFile(dir.file(b)), "b");
+}
+
+TEST(DiskFile, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
+    struct stat plain {
+    }, shared{}, stickyOnly{}, openOnly{};
+    plain.st_mode = S_IFDIR | 0755;
+    shared.st_mode = S_IFDIR | 01777;
+    stickyOnly.st_mode = S_IFDIR | 01775;
+    openOnly.st_mode = S_IFDIR | 0777;
+    for (struct stat* folder : {&plain, &shared, &stickyOnly, &openOnly}) folder->st_uid = 10;
+    const uid_t caller = 20, other = 30;
+    struct Case {
+        const char* name;
+        const struct stat& folder;
+        uid_t linkOwner;
+        bool followedWhenProtected;
+    } cases[] = {
+        {"another's link in a plain folder", plain, other, true},
+        {"another's link in a sticky folder all may write", shared, other, false},
+        {"the caller's own link there", shared, caller, true},
+        {"the folder owner's link there", shared, 10, true},
+        {"another's link in a sticky folder not all may write", stickyOnly, other, true},
+        {"another's link in a folder all may write, not sticky", openOnly, other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outputs::mayFollowLink(c.folder, c.linkOwner, caller, true), c.followedWhenProtected);
+        EXPECT_TRUE(outputs::mayFollowLink(c.folder, c.linkOwner, caller, false));
+    }
 }
 
 TEST(MemoryFile, AFileIsThereOnlyOnceCompleteAndUntilTaken) {

@@ -1,6 +1,6 @@
 // The sixel mode where memory runs out: on a pseudo-terminal far larger than
 // any screen, with too little address space for its picture, the program
-// gives the terminal back first and then says why, and ends with status 1
+// gives the terminal back first and then says why, and ends with status 5
 // rather than dying of a signal with its message in the alternate screen.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -70,7 +70,7 @@ TEST(ScarceMemory, SixelGivesTheTerminalBackThenSaysWhy) {
         out.append(buf, static_cast<std::size_t>(n));
     }
     ::close(master);
-    ASSERT_EQ(status, 1) << "it did not end as a failed run";
+    ASSERT_EQ(status, 5) << "it did not end as out of memory";
     const std::size_t leave = out.rfind("\x1b[?1049l");
     ASSERT_NE(leave, std::string::npos) << "the alternate screen was never left";
     EXPECT_NE(out.find("demo3d: ", leave), std::string::npos) << "no message after the terminal was given back";
