@@ -37,7 +37,19 @@ std::optional<Image> readCapture(const std::string& path) {
     return Image{png->width, png->height, png->rgb()};
 }
 
-XClient::XClient(const std::string& display) { dpy_ = XOpenDisplay(display.c_str()); }
+namespace {
+
+// Windows come and go under a test's questions (a window manager's own at
+// its start, the program's at its end): an error about one is no answer,
+// not the test's end as Xlib's own handler would have it.
+int tolerateError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XClient::XClient(const std::string& display) {
+    dpy_ = XOpenDisplay(display.c_str());
+    XSetErrorHandler(tolerateError);
+}
 
 XClient::~XClient() {
     if (dpy_) XCloseDisplay(X(dpy_));
@@ -123,22 +135,12 @@ bool XClient::windowManagerRunning() {
     return found;
 }
 
-namespace {
-
-int ignoreError(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
-
 std::optional<Image> XClient::shot(unsigned long window) {
     Display* d = X(dpy_);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, window, &a)) return std::nullopt;
-    // A window a window manager is showing again may not be viewable yet: no shot, not the test's end.
-    XSync(d, False);
-    const auto before = XSetErrorHandler(ignoreError);
+    // A window a window manager is showing again may not be viewable yet: no image then.
     XImage* xi = XGetImage(d, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-    XSync(d, False);
-    XSetErrorHandler(before);
     if (!xi) return std::nullopt;
     Image img{a.width, a.height, {}};
     img.rgb.reserve(static_cast<std::size_t>(a.width) * a.height);

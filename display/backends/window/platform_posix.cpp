@@ -197,7 +197,7 @@ bool PosixWindow::open(std::string& why) {
         // SDL has no surface for this visual (30 bits), or one whose colours
         // are not the window's (8 bits of colour cells): X images of our own,
         // rather than a renderer that has none either.
-        sink_ = std::make_unique<x11::ImageSink>(xlib_, xDisplay_, xWindow_);
+        sink_ = std::make_unique<x11::ImageSink>(xlib_, xDisplay_, xWindow_, window_);
         if (!sink_->usable()) sink_.reset();
     }
     if (sink_) {

@@ -27,7 +27,8 @@ void maskBits(unsigned long mask, int& shift, int& bits) {
 
 }  // namespace
 
-ImageSink::ImageSink(const Xlib& x, Display* display, Window window) : x_(x), display_(display), window_(window) {
+ImageSink::ImageSink(const Xlib& x, Display* display, Window window, SDL_Window* sdlWindow)
+    : x_(x), display_(display), window_(window), sdlWindow_(sdlWindow) {
     XWindowAttributes a{};
     if (!x_.drawsImages() || !x_.getWindowAttributes(display_, window_, &a) || !a.visual) return;
     visual_ = a.visual;
@@ -69,16 +70,36 @@ ImageSink::~ImageSink() {
 }
 
 bool ImageSink::size(Size& out) {
-    XWindowAttributes a{};
-    if (!gc_ || !x_.getWindowAttributes(display_, window_, &a)) return false;
-    out = {a.width, a.height};
+    // As SDL follows it from the window's events: asking the server would be
+    // two round trips a frame.
+    if (!gc_ || !sdlWindow_) return false;
+    SDL_GetWindowSizeInPixels(sdlWindow_, &out.w, &out.h);
     return true;
 }
 
-unsigned long ImageSink::pixelOf(std::uint32_t argb) {
-    const unsigned r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    if (trueColour_) return channel_[0][r] | channel_[1][g] | channel_[2][b];
+template <typename Convert>
+void ImageSink::convertRow(const std::uint32_t* row, char* to, int x0, int x1, int y, Convert convert) {
+    // Pixels of whole bytes in this machine's order are written as they are; others through Xlib.
+    switch (native_ ? image_->bits_per_pixel : 0) {
+        case 32:
+            for (int x = x0; x < x1; ++x)
+                reinterpret_cast<std::uint32_t*>(to)[x] = static_cast<std::uint32_t>(convert(row[x]));
+            break;
+        case 16:
+            for (int x = x0; x < x1; ++x)
+                reinterpret_cast<std::uint16_t*>(to)[x] = static_cast<std::uint16_t>(convert(row[x]));
+            break;
+        case 8:
+            for (int x = x0; x < x1; ++x) to[x] = static_cast<char>(convert(row[x]));
+            break;
+        default:
+            for (int x = x0; x < x1; ++x) XPutPixel(image_, x, y, convert(row[x]));
+    }
+}
+
+unsigned long ImageSink::cellOf(std::uint32_t argb) {
     if (lastKnown_ && argb == lastArgb_) return lastPixel_;
+    const unsigned r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
     // Blended at the picture's edges where it is stretched: the nearest of the 16.
     int best = 0;
     long bestDistance = LONG_MAX;
@@ -101,7 +122,7 @@ unsigned long ImageSink::pixelOf(std::uint32_t argb) {
 void ImageSink::send(const std::uint32_t* pixels, int pitch, const std::vector<SDL_Rect>& rects) {
     if (!gc_ || rects.empty()) return;
     Size out;
-    if (!size(out)) return;
+    if (!size(out) || out.w <= 0 || out.h <= 0) return;
     if (!image_ || image_->width != out.w || image_->height != out.h) {
         if (image_) {
             image_->data = nullptr;
@@ -112,6 +133,9 @@ void ImageSink::send(const std::uint32_t* pixels, int pitch, const std::vector<S
         if (!image_) return;
         data_.assign(static_cast<std::size_t>(image_->bytes_per_line) * out.h, 0);
         image_->data = data_.data();
+        const std::uint16_t one = 1;
+        const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&one) == 1;
+        native_ = (image_->byte_order == LSBFirst) == littleEndian;
     }
     for (const SDL_Rect& r : rects) {
         // The window may have shrunk since the picture was drawn.
@@ -121,7 +145,14 @@ void ImageSink::send(const std::uint32_t* pixels, int pitch, const std::vector<S
         for (int y = y0; y < y1; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(pixels) +
                                                                      static_cast<std::size_t>(y) * pitch);
-            for (int x = x0; x < x1; ++x) XPutPixel(image_, x, y, pixelOf(row[x]));
+            char* to = image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line;
+            if (trueColour_) {
+                convertRow(row, to, x0, x1, y, [this](std::uint32_t c) {
+                    return channel_[0][c >> 16 & 0xFF] | channel_[1][c >> 8 & 0xFF] | channel_[2][c & 0xFF];
+                });
+            } else {
+                convertRow(row, to, x0, x1, y, [this](std::uint32_t c) { return cellOf(c); });
+            }
         }
         x_.putImage(display_, window_, gc_, image_, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
                     static_cast<unsigned>(y1 - y0));

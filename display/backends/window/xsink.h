@@ -18,7 +18,7 @@ namespace demo3d::display::x11 {
 
 class ImageSink : public PixelSink {
 public:
-    ImageSink(const Xlib& x, Display* display, Window window);
+    ImageSink(const Xlib& x, Display* display, Window window, SDL_Window* sdlWindow);
     ~ImageSink() override;
     ImageSink(const ImageSink&) = delete;
     ImageSink& operator=(const ImageSink&) = delete;
@@ -31,16 +31,23 @@ public:
     void send(const std::uint32_t* pixels, int pitch, const std::vector<SDL_Rect>& rects) override;
 
 private:
-    unsigned long pixelOf(std::uint32_t argb);
+    // A row's pixels [x0, x1) into the image's row `to`, each through `convert`.
+    template <typename Convert>
+    void convertRow(const std::uint32_t* row, char* to, int x0, int x1, int y, Convert convert);
+    // Colour cells: the nearest of the 16.
+    unsigned long cellOf(std::uint32_t argb);
 
     const Xlib& x_;
     Display* display_;
     Window window_;
+    SDL_Window* sdlWindow_;
     Visual* visual_ = nullptr;
     int depth_ = 0;
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
     std::vector<char> data_;
+    // The image's bytes in this machine's order.
+    bool native_ = false;
     // TrueColor: each channel's byte turned into its bits in place.
     bool trueColour_ = false;
     std::array<std::array<unsigned long, 256>, 3> channel_{};
