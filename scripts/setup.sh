@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
-  xterm mlterm kitty xfonts-base
+  xterm mlterm kitty konsole xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
   desktop-file-utils lintian man-db
   emscripten chromium firefox-esr webkit2gtk-driver brotli

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "display/backends/terminal/kitty.h"
 #include "display/backends/terminal/painter.h"
 #include "display/host.h"
 

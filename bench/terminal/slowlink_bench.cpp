@@ -2,8 +2,10 @@
 // read at that rate that answers like a terminal): how long after the key that
 // stops the animation the closing page starts to come and when it is all
 // there (the time of a run is the second figure). And on a terminal that
-// stops reading mid-animation: how long SIGTERM takes to end the run. The
-// environment's DEMO3D_PROGRAM names another build to measure (an older one).
+// stops reading mid-animation: how long SIGTERM takes to end the run. And
+// over a far link, whose answers come back late: how long the title page
+// takes to be whole. The environment's DEMO3D_PROGRAM names another build to
+// measure (an older one).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -66,6 +68,43 @@ void BM_KeyAt9600(benchmark::State& state) {
     }
 }
 
+// The title page as the program draws it on a terminal that answers at once.
+std::string titleAsDrawn(const SlowTerminal::Setup& near) {
+    SlowTerminal t({"--backend", "terminal", "--seed", "4660"}, near);
+    t.runUntilShown("Press any key to begin", 60s);
+    t.run(2s);
+    return t.screen().text();
+}
+
+void BM_TitleOverFarLink(benchmark::State& state) {
+    const char* program = std::getenv("DEMO3D_PROGRAM");
+    SlowTerminal::Setup setup;
+    setup.cols = static_cast<int>(state.range(0));
+    setup.rows = static_cast<int>(state.range(1));
+    setup.program = program ? program : "";
+    const std::string whole = titleAsDrawn(setup);
+    setup.answerDelay = std::chrono::milliseconds(state.range(2));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        SlowTerminal t({"--backend", "terminal", "--seed", "4660"}, setup);
+        const bool drawn = t.run(120s, [&] { return t.screen().text() == whole; });
+        const auto end = Clock::now();
+        if (!drawn) {
+            state.SkipWithError("the title page never came whole");
+            return;
+        }
+        state.SetIterationTime(seconds(end - start));
+        state.counters["title_whole_s"] = seconds(end - start);
+        state.counters["bytes"] = static_cast<double>(t.taken().size());
+        t.type("a");
+        t.run(500ms);
+        t.type("b");
+        t.run(500ms);
+        t.type("c");
+        t.waitExit(30s);
+    }
+}
+
 void BM_StopWhileFrozen(benchmark::State& state) {
     const char* program = std::getenv("DEMO3D_PROGRAM");
     SlowTerminal::Setup setup;
@@ -92,6 +131,16 @@ void BM_StopWhileFrozen(benchmark::State& state) {
 
 // Whether the terminal answers device attributes requests.
 BENCHMARK(BM_StopWhileFrozen)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// cols, rows, milliseconds the answers take to come back.
+BENCHMARK(BM_TitleOverFarLink)
+    ->Args({80, 24, 300})
+    ->Args({160, 50, 300})
+    ->Args({80, 24, 600})
+    ->Args({160, 50, 600})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // cols, rows, seconds of animation before the key.
 BENCHMARK(BM_KeyAt9600)

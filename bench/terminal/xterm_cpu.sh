@@ -19,8 +19,9 @@ for tool in Xvfb xterm xdotool; do
 done
 
 work=$(mktemp -d)
-# A display of its own: the server takes a free number and says which.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# A display of its own: the server takes a free number and says which. It
+# never resets: a resetting server drops the client that connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 xterm_pid=
 trap '[ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT

@@ -286,7 +286,7 @@ void ScreenModel::feed(std::string_view bytes, std::string& replies) {
 }
 
 SlowTerminal::SlowTerminal(const std::vector<std::string>& args, const Setup& setup)
-    : screen_(setup.cols, setup.rows), rate_(setup.bytesPerSecond) {
+    : screen_(setup.cols, setup.rows), rate_(setup.bytesPerSecond), answerDelay_(setup.answerDelay) {
     screen_.answers = setup.answers;
     std::vector<std::string> argv = {setup.program.empty() ? programPath() : setup.program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -354,9 +354,22 @@ void SlowTerminal::takeSome(std::size_t most) {
         taken_.append(got);
         std::string replies;
         screen_.feed(got, replies);
-        if (!replies.empty()) type(replies);
+        if (!replies.empty()) {
+            if (answerDelay_.count() == 0)
+                type(replies);
+            else
+                answersOnTheWay_.emplace_back(std::chrono::steady_clock::now() + answerDelay_, replies);
+        }
         most -= static_cast<std::size_t>(n);
         allowance_ -= static_cast<double>(n);
+    }
+}
+
+void SlowTerminal::deliverAnswers() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!answersOnTheWay_.empty() && answersOnTheWay_.front().first <= now) {
+        type(answersOnTheWay_.front().second);
+        answersOnTheWay_.pop_front();
     }
 }
 
@@ -365,6 +378,7 @@ bool SlowTerminal::run(std::chrono::milliseconds time, const std::function<bool(
     const auto end = Clock::now() + time;
     for (;;) {
         if (done && done()) return true;
+        deliverAnswers();
         const auto now = Clock::now();
         if (now >= end) return false;
         if (!paused_ && !hungUp_) {
@@ -380,7 +394,7 @@ bool SlowTerminal::run(std::chrono::milliseconds time, const std::function<bool(
         if (done && done()) return true;
         if (!paused_ && !hungUp_ && rate_ == 0) {
             pollfd p{master_, POLLIN, 0};
-            ::poll(&p, 1, 5);
+            ::poll(&p, 1, answersOnTheWay_.empty() ? 5 : 1);
         } else {
             ::usleep(2000);
         }

@@ -1,17 +1,20 @@
-// A terminal at the far end of a slow line: runs a program on a pseudo-terminal
-// of its own, takes what the program writes at a fixed number of bytes a
-// second (or not at all, while paused), answers device attributes requests
-// when it comes to them as a terminal does, and keeps the screen that the
-// bytes taken so far draw.
+// A terminal at the far end of a slow line or a far link: runs a program on a
+// pseudo-terminal of its own, takes what the program writes at a fixed number
+// of bytes a second (or not at all, while paused), answers device attributes
+// requests when it comes to them as a terminal does (at once, or as late as
+// the way there and back over a far link makes them), and keeps the screen
+// that the bytes taken so far draw.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace demo3d::testing {
@@ -74,6 +77,9 @@ public:
         // Bytes taken a second; 0 takes them as fast as they come.
         long bytesPerSecond = 0;
         bool answers = true;
+        // How long after the terminal takes a request its answer reaches the
+        // program: a far link's round trip.
+        std::chrono::milliseconds answerDelay{0};
         // NAME=value set in the program's environment, or NAME alone unset
         // (TERM is xterm-256color and LANG C.UTF-8 unless given; TMUX,
         // COLORTERM, DISPLAY and the other LC_ variables are unset).
@@ -114,9 +120,13 @@ public:
 
 private:
     void takeSome(std::size_t most);
+    // Answers whose time has come, typed.
+    void deliverAnswers();
 
     ScreenModel screen_;
     long rate_;
+    std::chrono::milliseconds answerDelay_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> answersOnTheWay_;
     int master_ = -1;
     pid_t pid_ = -1;
     bool paused_ = false;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -30,54 +31,25 @@ Display* X(void* p) { return static_cast<Display*>(p); }
 
 }  // namespace
 
-Xvfb::Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        const std::string fd = std::to_string(fds[1]);
-        // 24 bits so the 16 colours come back exactly; no TCP, no reset between clients.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-        close(fds[0]);
-        return;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < until && poll(&p, 1, 100) >= 0) {
-        if (!(p.revents & (POLLIN | POLLHUP))) continue;
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-}
-
-Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
-
 std::optional<Image> readCapture(const std::string& path) {
     const auto png = testing::readPng(path);
     if (!png) return std::nullopt;
     return Image{png->width, png->height, png->rgb()};
 }
 
-XClient::XClient(const std::string& display) { dpy_ = XOpenDisplay(display.c_str()); }
+namespace {
+
+// Windows come and go under a test's questions (a window manager's own at
+// its start, the program's at its end): an error about one is no answer,
+// not the test's end as Xlib's own handler would have it.
+int tolerateError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XClient::XClient(const std::string& display) {
+    dpy_ = XOpenDisplay(display.c_str());
+    XSetErrorHandler(tolerateError);
+}
 
 XClient::~XClient() {
     if (dpy_) XCloseDisplay(X(dpy_));
@@ -120,6 +92,34 @@ unsigned long XClient::findWindow(const std::string& title, milliseconds limit) 
 
 unsigned long XClient::root() const { return dpy_ ? DefaultRootWindow(X(dpy_)) : 0; }
 
+std::optional<XClient::Placement> XClient::placement(unsigned long window) {
+    Display* d = X(dpy_);
+    XWindowAttributes a;
+    Window child = 0;
+    Placement p;
+    if (!XGetWindowAttributes(d, window, &a) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child)) {
+        return std::nullopt;
+    }
+    p.w = a.width;
+    p.h = a.height;
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && items == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        p.left = static_cast<int>(v[0]);
+        p.right = static_cast<int>(v[1]);
+        p.top = static_cast<int>(v[2]);
+        p.bottom = static_cast<int>(v[3]);
+    }
+    if (data) XFree(data);
+    return p;
+}
+
 bool XClient::windowManagerRunning() {
     if (!dpy_) return false;
     Display* d = X(dpy_);
@@ -139,12 +139,42 @@ std::optional<Image> XClient::shot(unsigned long window) {
     Display* d = X(dpy_);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, window, &a)) return std::nullopt;
+    // A window a window manager is showing again may not be viewable yet: no image then.
     XImage* xi = XGetImage(d, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (!xi) return std::nullopt;
     Image img{a.width, a.height, {}};
     img.rgb.reserve(static_cast<std::size_t>(a.width) * a.height);
+    // Pixel values as colours in the window's visual: its channels' masks, or its colour map's cells.
+    const Visual* v = a.visual;
+    const bool trueColour = v->c_class == TrueColor || v->c_class == DirectColor;
+    std::map<unsigned long, std::uint32_t> cells;
+    auto channel = [](unsigned long p, unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (!(mask >> shift & 1)) ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<unsigned>(((p & mask) >> shift) * 255 / top);
+    };
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) img.rgb.push_back(XGetPixel(xi, x, y) & 0xFFFFFF);
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            if (trueColour) {
+                img.rgb.push_back(channel(p, v->red_mask) << 16 | channel(p, v->green_mask) << 8 |
+                                  channel(p, v->blue_mask));
+                continue;
+            }
+            auto known = cells.find(p);
+            if (known == cells.end()) {
+                XColor c{};
+                c.pixel = p;
+                XQueryColor(d, a.colormap, &c);
+                known = cells
+                            .emplace(p, (std::uint32_t{c.red} >> 8) << 16 | (std::uint32_t{c.green} >> 8) << 8 |
+                                            (std::uint32_t{c.blue} >> 8))
+                            .first;
+            }
+            img.rgb.push_back(known->second);
+        }
     XDestroyImage(xi);
     return img;
 }
@@ -181,6 +211,15 @@ unsigned long XClient::makeWindow(int w, int h, std::uint32_t background) {
     XMapWindow(d, window);
     XSync(d, False);
     return window;
+}
+
+void XClient::setMapped(unsigned long window, bool mapped) {
+    if (mapped) {
+        XMapWindow(X(dpy_), window);
+    } else {
+        XUnmapWindow(X(dpy_), window);
+    }
+    XSync(X(dpy_), False);
 }
 
 void XClient::resize(unsigned long window, int w, int h) {

@@ -11,25 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xshot.h"
+
 namespace demo3d::windowtest {
 
 using std::chrono::milliseconds;
 
-// An Xvfb on a display number it picks itself, so tests can run side by side.
-class Xvfb {
+// The test's own Xvfb, 1280x1024 unless asked otherwise.
+class Xvfb : public testing::Xvfb {
 public:
-    Xvfb();
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    bool up() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-    // To kill it or stop it, as a server that goes away does.
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
+    explicit Xvfb(int width = 1280, int height = 1024, int depth = 24) : testing::Xvfb(width, height, depth) {}
+    bool up() const { return started(); }
 };
 
 struct Image {
@@ -55,6 +47,13 @@ public:
     unsigned long findWindow(const std::string& title, milliseconds limit);
     std::optional<Image> shot(unsigned long window);
     unsigned long root() const;
+    // Where the window is on the screen, and the frame a window manager put
+    // round it (_NET_FRAME_EXTENTS; 0 without one).
+    struct Placement {
+        int x = 0, y = 0, w = 0, h = 0;
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    std::optional<Placement> placement(unsigned long window);
     // A window manager (one that says so on the root window) has taken over.
     bool windowManagerRunning();
     // The window manager's close: WM_DELETE_WINDOW.
@@ -67,6 +66,8 @@ public:
     // A plain top-level window, mapped, its background a colour the demo never draws.
     unsigned long makeWindow(int w, int h, std::uint32_t background);
     void resize(unsigned long window, int w, int h);
+    // Shown on the screen or taken off it, as its owner does.
+    void setMapped(unsigned long window, bool mapped);
     bool exists(unsigned long window);
     // The windows right under the root, its own among them.
     std::vector<unsigned long> topLevels();

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -19,7 +23,50 @@ namespace demo3d::testing {
 
 using namespace std::chrono_literals;
 
-Xvfb::Xvfb(int width, int height) {
+namespace {
+
+// How long a server may take to start on a loaded machine.
+constexpr auto kStartLimit = 60s;
+
+bool connectUnix(const std::string& path, int& fd) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    ::close(fd);
+    fd = -1;
+    return false;
+}
+
+}  // namespace
+
+bool socketAccepts(const std::string& path) {
+    int fd = -1;
+    if (!connectUnix(path, fd)) return false;
+    ::close(fd);
+    return true;
+}
+
+bool xServerAnswers(const std::string& display) {
+    if (display.size() < 2 || display[0] != ':') return false;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    int fd = -1;
+    if (!connectUnix("/tmp/.X11-unix/X" + number, fd)) return false;
+    // The set-up request: little-endian, protocol 11.0, no authorisation.
+    const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool ok = ::write(fd, request, sizeof request) == static_cast<ssize_t>(sizeof request);
+    pollfd p{fd, POLLIN, 0};
+    unsigned char answer = 0;
+    // The first byte of the answer: 1 is success (0 failed, 2 more authentication).
+    ok = ok && ::poll(&p, 1, 10000) == 1 && ::read(fd, &answer, 1) == 1 && answer == 1;
+    ::close(fd);
+    return ok;
+}
+
+Xvfb::Xvfb(int width, int height, int depth) {
     if (!installed("Xvfb")) return;
     int fds[2];
     if (::pipe(fds) != 0) return;
@@ -30,41 +77,46 @@ Xvfb::Xvfb(int width, int height) {
         ::dup2(devnull, 0), ::dup2(devnull, 1), ::dup2(devnull, 2);
         ::setpgid(0, 0);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        // -displayfd: the server takes a free display and says which.
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+        // -displayfd: the server takes a free display and says which, once it takes clients.
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+                 "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
+    if (pid_ < 0) {
+        ::close(fds[0]);
+        return;
+    }
+    // The number and its newline, however the writes come.
     std::string number;
+    bool whole = false;
     pollfd p{fds[0], POLLIN, 0};
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end && ::poll(&p, 1, 100) >= 0) {
-        char c;
+    const auto end = std::chrono::steady_clock::now() + kStartLimit;
+    while (!whole && std::chrono::steady_clock::now() < end) {
+        if (::poll(&p, 1, 100) < 0 && errno != EINTR) break;
         if (!(p.revents & (POLLIN | POLLHUP))) continue;
-        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
+        char c;
+        if (::read(fds[0], &c, 1) != 1) break;
+        if (c == '\n') {
+            whole = true;
+        } else {
+            number += c;
+        }
     }
     ::close(fds[0]);
-    if (number.empty()) return;
-    // Ready once a client gets in.
+    if (!whole || number.empty()) return;
+    // Said, and then asked: a server that answers the set-up is one a client gets into.
     const std::string display = ":" + number;
-    const bool ready = waitUntil(
-        [&] {
-            ChildSetup setup;
-            setup.env = {"DISPLAY=" + display};
-            Child probe({"xdotool", "getdisplaygeometry"}, setup);
-            return probe.waitExit(5s).value_or(-1) == 0;
-        },
-        10s);
-    if (ready) display_ = display;
+    if (waitUntil([&] { return xServerAnswers(display); }, kStartLimit)) display_ = display;
 }
 
 Xvfb::~Xvfb() {
     if (pid_ <= 0) return;
+    // A test may have stopped it, or killed it already.
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+    ::kill(pid_, SIGCONT);
+    for (int i = 0; i < 250; ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
         ::usleep(20000);
     }
@@ -130,6 +182,13 @@ bool typeKey(const std::string& display, const std::string& window, const std::s
     int status = -1;
     run(display, {"xdotool", "windowfocus", "--sync", window, "key", key}, &status);
     return status == 0;
+}
+
+bool remap(const std::string& display, const std::string& window) {
+    int unmapped = -1, mapped = -1;
+    run(display, {"xdotool", "windowunmap", "--sync", window}, &unmapped);
+    run(display, {"xdotool", "windowmap", "--sync", window}, &mapped);
+    return unmapped == 0 && mapped == 0;
 }
 
 void savePpm(const Shot& shot, const std::string& path) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace demo3d::display::term {
 
@@ -38,6 +39,14 @@ Layout fitPicture(int cols, int rows, double cellAspect);
 // Of the counts of pixels by colour, the lit colour with the fewest (ties go
 // to the brighter one); 0 when nothing is lit.
 std::uint8_t rarestLit(const std::array<int, 16>& count);
+
+// Part i of `parts` covers pixels [start[i], rangeEnd(start, i)) of `pixels`:
+// never none, so a picture larger than the screen repeats pixels (each once
+// or twice), and the parts spread evenly over the whole screen.
+void splitRange(int pixels, int parts, std::vector<int>& start);
+inline int rangeEnd(const std::vector<int>& start, int i) {
+    return start[i + 1] > start[i] ? start[i + 1] : start[i] + 1;
+}
 
 // Rows y0 to y1 (at least y0) of a w-wide screen or'ed together into `out`:
 // most of the screen is black, so the cells look at single pixels only where

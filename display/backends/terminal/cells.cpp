@@ -10,18 +10,12 @@
 
 namespace demo3d::display::term {
 
-namespace {
-
-// Sub-cells are split evenly; a range is never empty, so a screen larger than
-// the framebuffer repeats pixels rather than dropping sub-cells.
 void splitRange(int pixels, int parts, std::vector<int>& start) {
     start.resize(static_cast<std::size_t>(parts) + 1);
     for (int i = 0; i <= parts; ++i) start[i] = static_cast<int>(static_cast<long long>(i) * pixels / parts);
-    for (int i = 0; i < parts; ++i) {
-        if (start[i + 1] <= start[i]) start[i + 1] = std::min(start[i] + 1, pixels);
-        if (start[i] >= pixels) start[i] = pixels - 1;
-    }
 }
+
+namespace {
 
 // Brightness of each palette colour, to settle ties.
 int brightness(int c) {
@@ -164,12 +158,12 @@ void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
     sub_.assign(static_cast<std::size_t>(subW) * subH, 0);
     colOr_.resize(static_cast<std::size_t>(w));
     for (int sy = 0; sy < subH; ++sy) {
-        const int y0 = rowStart_[sy], y1 = std::max(rowStart_[sy + 1], y0 + 1);
+        const int y0 = rowStart_[sy], y1 = rangeEnd(rowStart_, sy);
         // Most of the screen is black: or the band's rows together first (this
         // vectorises) and count only where something is lit.
         orRows(pixels, w, y0, y1, colOr_.data());
         for (int sx = 0; sx < subW; ++sx) {
-            const int x0 = colStart_[sx], x1 = std::max(colStart_[sx + 1], x0 + 1);
+            const int x0 = colStart_[sx], x1 = rangeEnd(colStart_, sx);
             std::uint8_t any = 0;
             for (int x = x0; x < x1; ++x) any |= colOr_[x];
             if (any == 0) continue;
@@ -211,6 +205,7 @@ void CellGrid::buildQuadrants(const std::uint8_t* pixels, int w, int h) {
 void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules, int firstRow, int lastRow,
                           char32_t ruleChar) {
     const Layout& l = layout_;
+    textsFit_ = true;
     // Columns already taken on each row, so that texts that fall on one row
     // at a small size move to the next free row instead of overwriting.
     std::vector<std::vector<std::pair<int, int>>> taken(static_cast<std::size_t>(l.rows));
@@ -241,7 +236,14 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
                 }
             }
         }
-        if (chosen < 0) continue;
+        if (chosen < 0) {
+            textsFit_ = false;
+            continue;
+        }
+        // Off its own row, it lies where something else of the page was.
+        const bool inside =
+            chosen == row && chosen > l.top && chosen < l.top + l.height - 1 && c0 > l.left && c1 < l.left + l.width;
+        textsFit_ = textsFit_ && (inside || t.text.find_first_not_of(' ') == std::string::npos);
         taken[chosen].emplace_back(c0, c1);
         placed.emplace_back(static_cast<double>(t.top) + 4.0, chosen);
         for (int i = 0; i < n; ++i) {
@@ -270,9 +272,12 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
         row = std::clamp(row, firstRow, lastRow);
         const int c0 = l.left + static_cast<int>(std::floor(rule.x0 * static_cast<double>(l.width) / fb.width()));
         const int c1 = l.left + static_cast<int>(std::floor(rule.x1 * static_cast<double>(l.width) / fb.width()));
-        for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c)
+        for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c) {
             if (isFree(row, c, c + 1))
                 cells_[static_cast<std::size_t>(row) * l.cols + c] = Cell{ruleChar, rule.color, 0};
+            else
+                textsFit_ = false;
+        }
     }
 }
 

@@ -32,6 +32,9 @@ public:
     void keepRows(const std::vector<std::uint8_t>& keep);
 
     const Layout& layout() const { return layout_; }
+    // Whether the last build placed every text, inside the picture and off
+    // its edges (where a page's frame is), and every rule.
+    bool textsFit() const { return textsFit_; }
     const std::vector<Cell>& cells() const { return cells_; }
     const Cell& at(int col, int row) const { return cells_[static_cast<std::size_t>(row) * layout_.cols + col]; }
 
@@ -42,6 +45,7 @@ private:
                     char32_t ruleChar);
 
     Layout layout_;
+    bool textsFit_ = true;
     std::vector<Cell> cells_;
     std::vector<std::uint8_t> sub_;     // sub-cell colours, row by row
     std::vector<std::uint8_t> masked_;  // the pixels with the texts' glyphs (and a page's frame, rules) taken out

@@ -5,179 +5,25 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
+
+#include "display/backends/terminal/cursor.h"
 
 namespace demo3d::display::term {
 
 namespace {
 
-// Our colour numbers in ANSI order (ANSI swaps red and blue against ours).
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Nearest entry of the xterm 256-colour cube or grey ramp to a palette colour.
-int nearest256(std::uint32_t rgb) {
-    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-    const int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-    auto level = [&](int v) {
-        int best = 0;
-        for (int i = 1; i < 6; ++i)
-            if (std::abs(kLevels[i] - v) < std::abs(kLevels[best] - v)) best = i;
-        return best;
-    };
-    auto dist = [&](int R, int G, int B) { return (R - r) * (R - r) + (G - g) * (G - g) + (B - b) * (B - b); };
-    const int ri = level(r), gi = level(g), bi = level(b);
-    int best = 16 + 36 * ri + 6 * gi + bi;
-    int bestDist = dist(kLevels[ri], kLevels[gi], kLevels[bi]);
-    for (int k = 0; k < 24; ++k) {
-        const int v = 8 + 10 * k;
-        if (dist(v, v, v) < bestDist) {
-            bestDist = dist(v, v, v);
-            best = 232 + k;
-        }
-    }
-    return best;
-}
-
-void appendNumber(int n, std::string& out) {
-    char buf[12];
-    int len = 0;
-    do {
-        buf[len++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (len > 0) out.push_back(buf[--len]);
-}
-
-}  // namespace
-
-ColorDepth colorDepthFor(const char* colorterm, const char* term) {
-    const std::string_view ct = colorterm ? colorterm : "";
-    if (ct == "truecolor" || ct == "24bit") return ColorDepth::truecolor;
-    const std::string_view t = term ? term : "";
-    if (t == "linux" || t.starts_with("linux-")) return ColorDepth::console;
-    if (t.find("256") != std::string_view::npos) return ColorDepth::indexed256;
-    return ColorDepth::ansi16;
-}
-
-void appendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-namespace {
-
-int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5; }
-// CSI n F, with n left out when it is 1.
-int csiBytes(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
-void csi(int n, char final, std::string& out) {
-    out += "\x1b[";
-    if (n != 1) appendNumber(n, out);
-    out += final;
-}
-int utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 // A cell no grid holds: what the terminal shows is not known.
 constexpr Cell kUnknownCell{static_cast<char32_t>(-1), 0, 0};
 
-// One way of moving the cursor: absolute (CUP), or a vertical then a
-// horizontal step from where it is.
-struct Move {
-    char vertical = 0;  // 'H' absolute, 'D' index, 'M' reverse index, 'd' VPA, 'B' CUD, 'A' CUU
-    int rows = 0;
-    char horizontal = 0;  // 'C' CUF, '\b' backspaces, '\r' CR (then CUF), 'D' CUB, 'G' CHA
-    int cols = 0;
-    int bytes = 0;
-};
-
-inline Move planMove(int fromCol, int fromRow, int col, int row) {
-    if (row == fromRow && col == fromCol) return Move{};
-    Move absolute{'H', row, 0, col, 3};
-    if (row > 0 || col > 0) absolute.bytes += digits(row + 1) + (col > 0 ? 1 + digits(col + 1) : 0);
-    if (fromRow < 0 || fromCol < 0) return absolute;
-    Move step;
-    if (row == fromRow + 1 || row == fromRow - 1) {
-        // The cursor is above the last row (below the first), so it never scrolls.
-        step.vertical = row > fromRow ? 'D' : 'M';
-        step.bytes = 2;
-    } else if (row != fromRow) {
-        const int rel = row > fromRow ? row - fromRow : fromRow - row;
-        if (csiBytes(row + 1) < csiBytes(rel))
-            step = Move{'d', row + 1, 0, 0, csiBytes(row + 1)};
-        else
-            step = Move{row > fromRow ? 'B' : 'A', rel, 0, 0, csiBytes(rel)};
-    }
-    if (col > fromCol) {
-        step.horizontal = 'C', step.cols = col - fromCol, step.bytes += csiBytes(col - fromCol);
-    } else if (col < fromCol) {
-        const int back = csiBytes(fromCol - col), chaBytes = csiBytes(col + 1), home = col == 0 ? 1 : 1 + csiBytes(col);
-        if (fromCol - col < 3)
-            step.horizontal = '\b', step.cols = fromCol - col, step.bytes += fromCol - col;
-        else if (home <= back && home <= chaBytes)
-            step.horizontal = '\r', step.cols = col, step.bytes += home;
-        else if (back <= chaBytes)
-            step.horizontal = 'D', step.cols = fromCol - col, step.bytes += back;
-        else
-            step.horizontal = 'G', step.cols = col + 1, step.bytes += chaBytes;
-    }
-    return step.bytes < absolute.bytes ? step : absolute;
-}
-
-void appendMove(const Move& m, std::string& out) {
-    switch (m.vertical) {
-        case 'H':
-            out += "\x1b[";
-            if (m.rows > 0 || m.cols > 0) {
-                appendNumber(m.rows + 1, out);
-                if (m.cols > 0) {
-                    out += ';';
-                    appendNumber(m.cols + 1, out);
-                }
-            }
-            out += 'H';
-            return;
-        case 'D':
-        case 'M':
-            out += '\x1b';
-            out += m.vertical;
-            break;
-        case 0:
-            break;
-        default:
-            csi(m.rows, m.vertical, out);
-    }
-    switch (m.horizontal) {
-        case '\b':
-            out.append(static_cast<std::size_t>(m.cols), '\b');
-            break;
-        case '\r':
-            out += '\r';
-            if (m.cols > 0) csi(m.cols, 'C', out);
-            break;
-        case 0:
-            break;
-        default:
-            csi(m.cols, m.horizontal, out);
-    }
-}
-
 }  // namespace
 
+inline bool CellEncoder::fgChanges(const Cell& c) const { return c.fg != kAnyColor && sameCode_[c.fg] != fg_; }
+inline bool CellEncoder::bgChanges(const Cell& c) const {
+    return backgrounds_ && c.bg != kAnyColor && sameCode_[16 + c.bg] != bg_;
+}
+
 inline int CellEncoder::colorBytes(const Cell& c) const {
-    const bool fgChange = c.fg != kAnyColor && c.fg != fg_;
-    const bool bgChange = c.bg != kAnyColor && c.bg != bg_;
+    const bool fgChange = fgChanges(c), bgChange = bgChanges(c);
     if (!fgChange && !bgChange) return 0;
     return 3 + (fgChange ? static_cast<int>(code_[c.fg].size()) : 0) +
            (bgChange ? static_cast<int>(code_[16 + c.bg].size()) : 0) + (fgChange && bgChange);
@@ -206,8 +52,7 @@ inline int CellEncoder::reach(const std::vector<Cell>& cells, int i, bool& bridg
 }
 
 inline bool CellEncoder::bridgeable(const Cell& c) const {
-    const bool fgSame = c.fg == kAnyColor || c.fg == fg_, bgSame = c.bg == kAnyColor || c.bg == bg_;
-    return fgSame && bgSame && (charset_ == Charset::utf8 || (c.ch >= 0x80) == lines_);
+    return !fgChanges(c) && !bgChanges(c) && (charset_ == Charset::utf8 || (c.ch >= 0x80) == lines_);
 }
 
 void CellEncoder::send(const std::vector<Cell>& cells, int i, std::string& out) {
@@ -276,48 +121,36 @@ void CellEncoder::moveTo(int col, int row, std::string& out) {
     curCol_ = col;
 }
 
-CellEncoder::CellEncoder(ColorDepth depth, Charset charset) : charset_(charset) {
-    for (int n = 0; n < 16; ++n)
-        for (const bool background : {false, true}) {
-            std::string& code = code_[background ? 16 + n : n];
-            switch (depth) {
-                case ColorDepth::ansi16:
-                    appendNumber((n >= 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + kAnsi[n & 7], code);
-                    break;
-                case ColorDepth::console:
-                    // A bright background is the dark one: the console has no other.
-                    if (!background) code += n >= 8 ? "1;" : "22;";
-                    appendNumber((background ? 40 : 30) + kAnsi[n & 7], code);
-                    break;
-                case ColorDepth::indexed256:
-                    code += background ? "48;5;" : "38;5;";
-                    appendNumber(nearest256(kPalette[n]), code);
-                    break;
-                case ColorDepth::truecolor:
-                    code += background ? "48;2;" : "38;2;";
-                    appendNumber((kPalette[n] >> 16) & 255, code);
-                    code += ';';
-                    appendNumber((kPalette[n] >> 8) & 255, code);
-                    code += ';';
-                    appendNumber(kPalette[n] & 255, code);
-                    break;
+CellEncoder::CellEncoder(ColorDepth depth, Charset charset)
+    : charset_(charset), backgrounds_(depth != ColorDepth::monochrome) {
+    for (int n = 0; n < 16; ++n) {
+        code_[n] = sgrCode(depth, n, false);
+        code_[16 + n] = sgrCode(depth, n, true);
+    }
+    // Colours the terminal shows alike are one: no code is sent between them.
+    for (int i = 0; i < 32; ++i) {
+        const int first = i < 16 ? 0 : 16;
+        sameCode_[i] = i - first;
+        for (int k = first; k < i; ++k)
+            if (code_[k] == code_[i]) {
+                sameCode_[i] = k - first;
+                break;
             }
-        }
+    }
 }
 
 void CellEncoder::setColors(const Cell& c, std::string& out) {
-    const bool fgChange = c.fg != kAnyColor && c.fg != fg_;
-    const bool bgChange = c.bg != kAnyColor && c.bg != bg_;
+    const bool fgChange = fgChanges(c), bgChange = bgChanges(c);
     if (!fgChange && !bgChange) return;
     out += "\x1b[";
     if (fgChange) {
         out += code_[c.fg];
-        fg_ = c.fg;
+        fg_ = sameCode_[c.fg];
     }
     if (bgChange) {
         if (fgChange) out += ';';
         out += code_[16 + c.bg];
-        bg_ = c.bg;
+        bg_ = sameCode_[16 + c.bg];
     }
     out += 'm';
 }
@@ -449,35 +282,6 @@ bool CellEncoder::encode(const CellGrid& grid, std::string& out, std::size_t bud
                 changed_.end());
     sendSome(cells, changed_, room, out);
     return false;
-}
-
-char decLineDrawing(char32_t c) {
-    switch (c) {
-        case U'\u2500':
-            return 'q';
-        case U'\u2502':
-            return 'x';
-        case U'\u250C':
-            return 'l';
-        case U'\u2510':
-            return 'k';
-        case U'\u2514':
-            return 'm';
-        case U'\u2518':
-            return 'j';
-        case U'\u251C':
-            return 't';
-        case U'\u2524':
-            return 'u';
-        case U'\u252C':
-            return 'w';
-        case U'\u2534':
-            return 'v';
-        case U'\u253C':
-            return 'n';
-        default:
-            return 0;
-    }
 }
 
 }  // namespace demo3d::display::term

@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "display/backends/terminal/cells.h"
+#include "display/backends/terminal/charset.h"
+#include "display/backends/terminal/colors.h"
 
 namespace demo3d::display::term {
-
-// console: the Linux text console, with eight background colours and the
-// bright foregrounds as bold (which stays on until turned off).
-enum class ColorDepth { ansi16, indexed256, truecolor, console };
-
-// From the environment's COLORTERM and TERM values (either may be null).
-ColorDepth colorDepthFor(const char* colorterm, const char* term);
-
-// How characters are sent: UTF-8, or ASCII with the DEC line-drawing set for
-// the box lines (where the locale's character set is not UTF-8).
-enum class Charset { utf8, ascii };
 
 class CellEncoder {
 public:
@@ -59,6 +50,8 @@ private:
     // Bytes to get to cell i: a move, or rewriting the cells before it (bridge).
     int reach(const std::vector<Cell>& cells, int i, bool& bridge) const;
     void send(const std::vector<Cell>& cells, int i, std::string& out);
+    bool fgChanges(const Cell& c) const;
+    bool bgChanges(const Cell& c) const;
     int colorBytes(const Cell& c) const;
     void moveTo(int col, int row, std::string& out);
     void setColors(const Cell& c, std::string& out);
@@ -67,6 +60,8 @@ private:
     Charset charset_;
     std::vector<Cell> sent_;
     std::string code_[32];                 // each colour's SGR code, foreground then background
+    int sameCode_[32];                     // of the colours with the same code, the first
+    bool backgrounds_;                     // the terminal has background colours
     std::vector<int> changed_;             // indices of the cells to send, in sending order
     std::vector<int> left_;                // not yet sent
     std::vector<int> byColour_, nearest_;  // changed_ in the other orders
@@ -74,15 +69,9 @@ private:
     std::string scratch_[3];               // the changes in each order, to keep the shortest
     int cols_ = 0, rows_ = 0;
     int curCol_ = -1, curRow_ = -1;  // -1: unknown
-    int fg_ = -1, bg_ = -1;          // -1: unknown
+    int fg_ = -1, bg_ = -1;          // the colours set, as sameCode_ has them; -1: unknown
     bool lines_ = false;             // the DEC line-drawing set is in use (ascii)
     std::size_t resume_ = 0;         // where the next cut piece starts
 };
-
-// The DEC line-drawing character that shows `c`, or 0 when there is none.
-char decLineDrawing(char32_t c);
-
-// Appends the UTF-8 form of `c`.
-void appendUtf8(char32_t c, std::string& out);
 
 }  // namespace demo3d::display::term

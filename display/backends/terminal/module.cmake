@@ -8,12 +8,20 @@ demo3d_backend(terminal RANK 20 ROW terminalBackend)
 target_sources(demo3d_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/braille.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cells.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/charset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/choosepainter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kitty.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ownership.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pacer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pixelpainter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sequences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sixel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminfo.cpp)

@@ -45,10 +45,6 @@ public:
     // Whether answers are still to come for what was sent.
     bool awaiting() const { return !inFlight_.empty(); }
 
-    // Bytes sent that the terminal has not yet said it has taken.
-    std::size_t behind() const { return behind_; }
-    // Bytes a second the terminal takes, as far as the answers tell; 0 before the first.
-    double rate() const { return rate_; }
     bool answers() const { return answered_; }
 
 private:

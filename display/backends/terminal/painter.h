@@ -1,5 +1,6 @@
 // How a framebuffer becomes terminal output at a given terminal size: with our
-// own quadrant or braille symbols, our own sixels, or the kitty protocol.
+// own quadrant or braille symbols, our own sixels, or the kitty protocol
+// (kitty.h).
 #pragma once
 
 #include <memory>
@@ -26,6 +27,11 @@ public:
     // it is a page (title, closing), whose frame and rules become lines.
     virtual void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) = 0;
     virtual void invalidate() = 0;
+    // False once a page's texts found no room in the picture: nothing was
+    // sent for it, and a painter whose texts fit should take over.
+    virtual bool textsFit() const { return true; }
+    // Appends what takes the painter's own things off the terminal on the way out.
+    virtual void leave(std::string& /*out*/) {}
     // As paint, in about `budget` bytes at most: what does not fit is sent by
     // the next calls. True once the terminal has been sent all of `fb`. A
     // painter that cannot split what it sends sends it all.
@@ -40,12 +46,7 @@ public:
 // dots where it has not.
 std::unique_ptr<Painter> makeSymbolPainter(ColorDepth depth, Glyphs glyphs = Glyphs::unicode);
 std::unique_ptr<Painter> makeBraillePainter(ColorDepth depth, Glyphs glyphs = Glyphs::unicode);
-// The picture no larger than `limits`, and never on the last row.
+// The picture no larger than `limits`, and never on the last two rows.
 std::unique_ptr<Painter> makeSixelPainter(ColorDepth depth, SixelLimits limits = {});
-std::unique_ptr<Painter> makeKittyPainter(ColorDepth depth);
-
-// Kitty graphics commands that transmit and show an RGB image of w x h pixels
-// over cols x rows cells at the cursor, zlib-compressed and cut into chunks.
-void encodeKittyImage(const std::uint8_t* rgb, int w, int h, int cols, int rows, std::string& out);
 
 }  // namespace demo3d::display::term

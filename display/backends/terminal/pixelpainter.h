@@ -19,6 +19,7 @@ public:
 
     void paint(const Framebuffer& fb, const TermSize& size, std::string& out, bool page) override;
     void invalidate() override { valid_ = false; }
+    bool textsFit() const override { return textsFit_; }
 
 protected:
     virtual void clearScreen(std::string& out) { out += "\x1b[0m\x1b[40m\x1b[2J"; }
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<Framebuffer> texts_;
     TermSize size_;
     bool valid_ = false;
+    bool textsFit_ = true;
 };
 
 }  // namespace demo3d::display::term

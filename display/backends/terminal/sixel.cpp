@@ -1,5 +1,5 @@
 // Sixel pictures: the screen scaled by whole pixels, sent in bands of cell
-// rows, and only the bands that changed.
+// rows the picture's width, and only the bands that changed.
 #include "display/backends/terminal/sixel.h"
 
 #include <algorithm>
@@ -9,18 +9,11 @@
 
 #include "display/backends/terminal/cell.h"
 #include "display/backends/terminal/pixelpainter.h"
+#include "display/backends/terminal/sequences.h"
 
 namespace demo3d::display::term {
 
 namespace {
-
-// Picture pixel i covers screen pixels [start[i], end[i]): never none, so a
-// picture larger than the screen repeats pixels.
-void mapRange(int pixels, int parts, std::vector<int>& start) {
-    start.resize(static_cast<std::size_t>(parts) + 1);
-    for (int i = 0; i <= parts; ++i) start[i] = static_cast<int>(static_cast<long long>(i) * pixels / parts);
-}
-int rangeEnd(const std::vector<int>& start, int i) { return std::max(start[i + 1], start[i] + 1); }
 
 void orRowsStrided(const std::uint8_t* rows, int width, std::size_t stride, int y0, int y1, std::uint8_t* out) {
     std::memcpy(out, rows + static_cast<std::size_t>(y0) * stride, static_cast<std::size_t>(width));
@@ -28,16 +21,6 @@ void orRowsStrided(const std::uint8_t* rows, int width, std::size_t stride, int 
         const std::uint8_t* row = rows + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width; ++x) out[x] |= row[x];
     }
-}
-
-void appendNumber(int n, std::string& out) {
-    char buf[12];
-    int len = 0;
-    do {
-        buf[len++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (len > 0) out.push_back(buf[--len]);
 }
 
 // `n` sixels of the same bits, the short way.
@@ -79,8 +62,8 @@ void PictureScaler::scale(const std::uint8_t* screen, int screenW, int screenH, 
         srcH_ = screenH;
         w_ = w;
         h_ = h;
-        mapRange(screenW, w, colStart_);
-        mapRange(screenH, h, rowStart_);
+        splitRange(screenW, w, colStart_);
+        splitRange(screenH, h, rowStart_);
         pixels_.assign(static_cast<std::size_t>(w) * h, 0);
         prev_.assign(screen, screen + size);
         band_.resize(static_cast<std::size_t>(screenW));
@@ -125,8 +108,9 @@ void PictureScaler::scale(const std::uint8_t* screen, int screenW, int screenH, 
 
 void appendSixels(const std::uint8_t* rows, int width, int height, std::size_t stride, std::string& out) {
     // P2 = 0: pixels left 0 are the background, register 0, black here. The
-    // raster attributes give the exact size; the last row is set all along
-    // in black first, for terminals that size a picture by its data.
+    // raster attributes give the exact size; the far corner is set in black
+    // first, for terminals that size a picture by its data. (A run all along
+    // the last row crashes mlterm 3.9 in pictures over about 1,100 pixels wide.)
     out += "\x1bP0;0;0q\"1;1;";
     appendNumber(width, out);
     out.push_back(';');
@@ -139,7 +123,8 @@ void appendSixels(const std::uint8_t* rows, int width, int height, std::size_t s
         const int n = std::min(6, height - sy);
         if (sy + 6 >= height) {
             selectColor(0, defined, out);
-            appendRun(static_cast<char>('?' + (1 << n) - 1), width, out);
+            appendRun('?', width - 1, out);
+            out.push_back(static_cast<char>('?' + (1 << (n - 1))));
         }
         orRowsStrided(rows, width, stride, sy, sy + n, lit.data());
         unsigned used = 0;
@@ -186,19 +171,22 @@ public:
         PixelPainter::invalidate();
         scaler_.invalidate();
         shown_.clear();
+        held_ = 0;
     }
 
 protected:
     Layout place(const TermSize& size) const override {
         const int cw = cellWidth(size), ch = cellHeight(size);
-        // A picture on the last row scrolls the screen up a line in some
-        // terminals, whatever its size: that row stays free.
-        int cols = size.cols, rows = std::max(size.rows - 1, 1);
+        // A picture on the last row scrolls the screen up a line in xterm,
+        // whatever its size, and one on the row above it in konsole (which
+        // then shows it a row too high, and what was drawn after it a row
+        // off): those two rows stay free.
+        int cols = size.cols, rows = std::max(size.rows - 2, 1);
         if (limits_.maxWidth > 0) cols = std::clamp(limits_.maxWidth / cw, 1, cols);
         if (limits_.maxHeight > 0) rows = std::clamp(limits_.maxHeight / ch, 1, rows);
         Layout l = fitPicture(cols, rows, static_cast<double>(ch) / cw);
         l.left += (size.cols - cols) / 2;
-        l.top += (size.rows - 1 - rows) / 2;
+        l.top += std::max(size.rows - 2 - rows, 0) / 2;
         l.cols = size.cols;
         l.rows = size.rows;
         return l;
@@ -230,16 +218,13 @@ protected:
                         dirty_[r * cols + c] = 1;
             }
         }
-        for (const Tile& t : tiles(layout.height, cols, cw, ch)) {
+        for (const Band& b : bands(layout.height, cols, ch)) {
             out += "\x1b[";
-            out += std::to_string(layout.top + t.row + 1) + ";" + std::to_string(layout.left + t.col + 1) + "H";
-            const std::size_t at = static_cast<std::size_t>(t.row) * ch * pw + static_cast<std::size_t>(t.col) * cw;
-            appendSixels(scaler_.row(0) + at, t.cols * cw, t.rows * ch, static_cast<std::size_t>(pw), out);
-            for (int y = 0; y < t.rows * ch; ++y)
-                std::memcpy(shown_.data() + at + static_cast<std::size_t>(y) * pw,
-                            scaler_.row(0) + at + static_cast<std::size_t>(y) * pw,
-                            static_cast<std::size_t>(t.cols) * cw);
-            for (int r = t.row; r < t.row + t.rows; ++r) repainted[layout.top + r] = 1;
+            out += std::to_string(layout.top + b.row + 1) + ";" + std::to_string(layout.left + 1) + "H";
+            const std::size_t at = static_cast<std::size_t>(b.row) * ch * pw;
+            appendSixels(scaler_.row(0) + at, pw, b.rows * ch, static_cast<std::size_t>(pw), out);
+            std::memcpy(shown_.data() + at, scaler_.row(0) + at, static_cast<std::size_t>(b.rows) * ch * pw);
+            for (int r = b.row; r < b.row + b.rows; ++r) repainted[layout.top + r] = 1;
         }
     }
 
@@ -247,56 +232,47 @@ private:
     static int cellWidth(const TermSize& s) { return s.cellWidth > 0 ? s.cellWidth : 10; }
     static int cellHeight(const TermSize& s) { return s.cellHeight > 0 ? s.cellHeight : 20; }
 
-    // A rectangle of picture cells sent as one image.
-    struct Tile {
-        int row, col, rows, cols;
+    // Picture rows sent as one image, the picture's whole width.
+    struct Band {
+        int row, rows;
     };
-    // The dirty cells as a few rectangles, within bands of rows: each image
-    // costs a terminal about as much as thousands of its pixels (and its
-    // header and colours some hundred bytes), so dirty runs are joined across
-    // gaps of about a hundred pixels.
-    std::vector<Tile> tiles(int rows, int cols, int cw, int ch) const {
-        const int band = std::max(1, 104 / ch), maxGap = std::max(1, 120 / cw);
-        std::vector<Tile> done;
-        std::vector<int> top(static_cast<std::size_t>(cols)), bottom(static_cast<std::size_t>(cols));
+    // The images that bring the picture up to date. Terminals keep only so
+    // many: mlterm shows no new image once about 512 are on its screen, and
+    // xterm repaints only its last 16 when its window is exposed. So an image
+    // is always the picture's whole width and whole bands of rows, which
+    // replaces the images under it, and once 16 would be held since the last
+    // whole picture, the whole picture goes instead. A band is about a
+    // hundred pixel rows: each image costs a terminal about as much as
+    // thousands of its pixels, and its header and colours some hundred bytes.
+    std::vector<Band> bands(int rows, int cols, int ch) {
+        const int band = std::max(1, 104 / ch);
+        std::vector<Band> sent;
         for (int b = 0; b < rows; b += band) {
             const int e = std::min(b + band, rows);
-            for (int c = 0; c < cols; ++c) {
-                top[c] = e;
-                bottom[c] = b - 1;
-                for (int r = b; r < e; ++r)
-                    if (dirty_[static_cast<std::size_t>(r) * cols + c]) {
-                        top[c] = std::min(top[c], r);
-                        bottom[c] = r;
-                    }
-            }
-            for (int c = 0; c < cols;) {
-                if (bottom[c] < b) {
-                    ++c;
-                    continue;
-                }
-                int end = c + 1, gap = 0, t = top[c], bo = bottom[c];
-                for (int k = end; k < cols && gap <= maxGap; ++k) {
-                    if (bottom[k] >= b) {
-                        end = k + 1;
-                        gap = 0;
-                        t = std::min(t, top[k]);
-                        bo = std::max(bo, bottom[k]);
-                    } else {
-                        ++gap;
-                    }
-                }
-                done.push_back(Tile{t, c, bo - t + 1, end - c});
-                c = end;
-            }
+            const bool dirty = std::find(dirty_.begin() + static_cast<std::ptrdiff_t>(b) * cols,
+                                         dirty_.begin() + static_cast<std::ptrdiff_t>(e) * cols,
+                                         1) != dirty_.begin() + static_cast<std::ptrdiff_t>(e) * cols;
+            if (!dirty) continue;
+            if (!sent.empty() && sent.back().row + sent.back().rows == b)
+                sent.back().rows = e - sent.back().row;
+            else
+                sent.push_back(Band{b, e - b});
         }
-        return done;
+        if (sent.empty()) return sent;
+        if (held_ + static_cast<int>(sent.size()) > kMostHeld || (sent.size() == 1 && sent[0].rows == rows)) {
+            held_ = 1;
+            return {Band{0, rows}};
+        }
+        held_ += static_cast<int>(sent.size());
+        return sent;
     }
 
+    static constexpr int kMostHeld = 16;
     SixelLimits limits_;
     PictureScaler scaler_;
     std::vector<std::uint8_t> shown_;  // the picture as the terminal has it; 0xFF: not drawn
     std::vector<std::uint8_t> dirty_;
+    int held_ = 0;  // images the terminal holds since the last whole picture
 };
 
 }  // namespace

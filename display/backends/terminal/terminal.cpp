@@ -1,12 +1,9 @@
-// The terminal backend: raw input without echo, the alternate screen, waits on
-// stdin that wake for signals, output that never waits on the terminal, and
-// giving the terminal back on every way out.
+// The terminal backend: the newest screen sent in pieces the terminal can
+// take, waits on stdin that wake for signals, and the keys read.
 #include "display/backends/terminal/terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <vector>
 
+#include "display/backends/terminal/choosepainter.h"
 #include "display/backends/terminal/input.h"
+#include "display/backends/terminal/ownership.h"
 #include "display/backends/terminal/pacer.h"
 #include "display/backends/terminal/painter.h"
 #include "display/backends/terminal/probe.h"
@@ -39,123 +37,10 @@ constexpr int kMinCols = 40, kMinRows = 12;
 constexpr Time kEscapeTimeout = 50ms;
 constexpr Time kProbeTimeout = 300ms;
 
-// Alternate screen, cursor hidden, no autowrap (so the last cell never scrolls).
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
-// CAN first: the last piece may have been cut short inside a sequence.
-constexpr char kLeave[] = "\x18\x1b[0m\x1b(B\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Device attributes: answered once the terminal has taken all before it.
 constexpr char kRequest[] = "\x1b[c";
 // How long a terminal that takes nothing is waited for on the way out.
-constexpr int kPatienceMs = 200;
-constexpr Time kPatience = std::chrono::milliseconds(kPatienceMs);
-
-volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t suspendAsked = 0;
-volatile std::sig_atomic_t continued = 0;
-
-void onResize(int) { resized = 1; }
-void onSuspend(int) { suspendAsked = 1; }
-void onContinue(int) { continued = 1; }
-
-// What std::terminate needs to give the terminal back; set while it is ours.
-struct termios savedModes;
-volatile std::sig_atomic_t terminalIsOurs = 0;
-std::terminate_handler previousTerminate = nullptr;
-
-// Output goes to a descriptor that never blocks: a terminal that stops
-// reading must not hold up the waits, the signals or the way out. It is a
-// descriptor of our own where the terminal can be opened again, so that the
-// shell's shares no flag with it; else standard output itself, its flags put
-// back with the terminal.
-volatile int outFd = STDOUT_FILENO;
-volatile int sharedFlags = -1;  // standard output's own flags, while we changed them
-// A terminal that did not take the last bytes in time is not waited for again.
-volatile std::sig_atomic_t stuck = 0;
-
-long monotonicMs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// Everything, unless the terminal takes nothing for kPatienceMs (or is gone).
-// Async-signal-safe.
-bool writeAll(const char* data, std::size_t n) {
-    long since = monotonicMs();
-    while (n > 0) {
-        const ssize_t k = ::write(outFd, data, n);
-        if (k > 0) {
-            data += k;
-            n -= static_cast<std::size_t>(k);
-            since = monotonicMs();
-            continue;
-        }
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0 && errno != EAGAIN) return false;  // hung up: nothing more to show
-        const long waited = monotonicMs() - since;
-        if (stuck || waited >= kPatienceMs) {
-            stuck = 1;
-            return false;
-        }
-        pollfd p{outFd, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(kPatienceMs - waited));
-    }
-    return true;
-}
-
-// Async-signal-safe: a crash calls it too. Keys typed and not read are
-// dropped, not left for the shell to run.
-void giveBack() {
-    if (!terminalIsOurs) return;
-    // A terminal that takes nothing (a frozen session) would find the way
-    // back behind frames it is never to show: they are dropped for it.
-    if (!writeAll(kLeave, sizeof kLeave - 1) && stuck) {
-        ::tcflush(outFd, TCOFLUSH);
-        stuck = 0;
-        writeAll(kLeave, sizeof kLeave - 1);
-    }
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    if (sharedFlags >= 0) ::fcntl(STDOUT_FILENO, F_SETFL, sharedFlags);
-    terminalIsOurs = 0;
-}
-
-// A descriptor of the terminal on standard output for writes that never block.
-void openOutput() {
-    char name[256];
-    struct stat mine {
-    }, theirs{};
-    int fd = -1;
-    if (::ttyname_r(STDOUT_FILENO, name, sizeof name) == 0)
-        fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 &&
-        (::fstat(fd, &mine) != 0 || ::fstat(STDOUT_FILENO, &theirs) != 0 || mine.st_rdev != theirs.st_rdev)) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (fd < 0) {
-        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-        if (flags >= 0 && !(flags & O_NONBLOCK)) {
-            sharedFlags = flags;
-            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-        }
-        fd = STDOUT_FILENO;
-    }
-    outFd = fd;
-    stuck = 0;
-}
-
-void closeOutput() {
-    if (outFd != STDOUT_FILENO) ::close(outFd);
-    outFd = STDOUT_FILENO;
-    sharedFlags = -1;
-}
-
-[[noreturn]] void onTerminate() {
-    giveBack();
-    if (previousTerminate) previousTerminate();
-    std::abort();
-}
+constexpr Time kPatience = std::chrono::milliseconds(200);
 
 TermSize querySize() {
     TermSize s;
@@ -171,33 +56,14 @@ TermSize querySize() {
     return s;
 }
 
-sigset_t handledSignals() {
-    sigset_t set = process::stopSignals();
-    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
-    return set;
-}
-
 class TerminalBackend : public Backend {
 public:
-    explicit TerminalBackend(const struct termios& modes) : original_(modes) {}
+    explicit TerminalBackend(const struct termios& modes) : ownership_(modes) {}
     ~TerminalBackend() override { close(); }
 
     // Takes the terminal: raw modes, the alternate screen, the handlers.
     void open() {
-        savedModes = original_;
-        openOutput();
-        enter();
-        struct sigaction sa {};
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0;
-        sa.sa_handler = onResize;
-        sigaction(SIGWINCH, &sa, &oldWinch_);
-        sa.sa_handler = onSuspend;
-        sigaction(SIGTSTP, &sa, &oldTstp_);
-        sa.sa_handler = onContinue;
-        sigaction(SIGCONT, &sa, &oldCont_);
-        previousTerminate = std::set_terminate(onTerminate);
-        process::onCrash(giveBack);
+        ownership_.take();
         size_ = currentSize();
         open_ = true;
     }
@@ -213,10 +79,7 @@ public:
         if (!term::readProbeReplies(bytes).done) ignoreAnswers_ = 1;
     }
 
-    void usePainter(std::unique_ptr<term::Painter> painter, bool kitty) {
-        painter_ = std::move(painter);
-        kitty_ = kitty;
-    }
+    void usePainter(std::unique_ptr<term::Painter> painter) { painter_ = std::move(painter); }
 
     // The cell size the terminal gave when asked, for when the window size
     // it reports has no pixels.
@@ -240,11 +103,11 @@ public:
     }
 
     void wait(Time deadline, bool untilKey, KeyQueue& keys) override {
-        const sigset_t handled = handledSignals();
+        const sigset_t handled = term::handledSignals();
         sigset_t waitMask;
         sigprocmask(SIG_BLOCK, &handled, &waitMask);
         handleSignals();
-        // Told to end: what was typed is left for giveBack to discard.
+        // Told to end: what was typed is left to be discarded with the terminal given back.
         while (process::stopSignal() == 0 && !(untilKey && !keys.empty())) {
             pump();
             const Time t = now();
@@ -252,7 +115,7 @@ public:
             Time until = deadline;
             if (decoder_.pending()) until = std::min(until, lastByte_ + kEscapeTimeout);
             if (unsent_) until = std::min(until, pacer_.nextChange(t));
-            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {pending_.empty() ? -1 : outFd, POLLOUT, 0}};
+            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {pending_.empty() ? -1 : term::outputFd(), POLLOUT, 0}};
             if (until == Time::max()) {
                 ::ppoll(p, 2, nullptr, &waitMask);
             } else {
@@ -282,41 +145,22 @@ public:
         if (!open_) return;
         open_ = false;
         finish();
-        if (kitty_) writeAll("\x1b_Ga=d,q=2\x1b\\", 12);
-        giveBack();
-        closeOutput();
+        if (painter_) {
+            std::string bye;
+            painter_->leave(bye);
+            term::writeAll(bye.data(), bye.size());
+        }
+        ownership_.release();
         for (const std::string& line : notes_) std::fprintf(stderr, "demo3d: %s\n", line.c_str());
         notes_.clear();
-        sigaction(SIGWINCH, &oldWinch_, nullptr);
-        sigaction(SIGTSTP, &oldTstp_, nullptr);
-        sigaction(SIGCONT, &oldCont_, nullptr);
-        std::set_terminate(previousTerminate);
-        process::onCrash(nullptr);
         last_ = nullptr;
     }
 
 private:
-    void enter() {
-        struct termios raw = original_;
-        raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-        raw.c_cflag |= CS8;
-        // ISIG stays: Ctrl-C and Ctrl-Z come as signals. Ctrl-\ would dump
-        // core with the terminal still raw, so it is just a key.
-        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        // Only input modes change: nothing needs the output drained first,
-        // which a terminal that stops reading would never do.
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        terminalIsOurs = 1;
-        writeAll(kEnter, sizeof kEnter - 1);
-    }
-
     // Writes what it can of the piece on its way; true once it is all out.
     bool flush() {
         while (written_ < pending_.size()) {
-            const ssize_t k = ::write(outFd, pending_.data() + written_, pending_.size() - written_);
+            const ssize_t k = ::write(term::outputFd(), pending_.data() + written_, pending_.size() - written_);
             if (k > 0) {
                 if (written_ == 0) firstWrite_ = now();
                 written_ += static_cast<std::size_t>(k);
@@ -337,27 +181,37 @@ private:
         return true;
     }
 
-    // Sends the next piece of the newest screen, when the terminal has room.
+    // Sends the next pieces of the newest screen, as many as the terminal
+    // has room for: over a far link several are on their way at once.
     void pump() {
-        if (!flush() || !unsent_ || !last_ || !painter_ || gone_) return;
-        const std::size_t budget = pacer_.budget(now());
-        if (budget == 0) return;
-        const bool request = pacer_.wantsRequest();
-        const std::size_t room = budget == term::Pacer::kUnlimited ? term::CellEncoder::kNoBudget
-                                                                   : budget - std::min(budget, sizeof kRequest - 1);
-        out_.clear();
-        // A painter may start threads (libchafa's pool); made with these
-        // signals blocked, they leave them to this thread, whose waits wake.
-        const sigset_t handled = handledSignals();
-        sigset_t before;
-        sigprocmask(SIG_BLOCK, &handled, &before);
-        unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        if (out_.empty()) return;
-        if (request) out_ += kRequest;
-        pending_.swap(out_);
-        written_ = 0;
-        flush();
+        while (flush() && unsent_ && last_ && painter_ && !gone_) {
+            const std::size_t budget = pacer_.budget(now());
+            if (budget == 0) return;
+            const bool request = pacer_.wantsRequest();
+            const std::size_t room = budget == term::Pacer::kUnlimited ? term::CellEncoder::kNoBudget
+                                                                       : budget - std::min(budget, sizeof kRequest - 1);
+            out_.clear();
+            unsent_ = !painter_->paintSome(*last_, size_, room, out_, isPage(phase_));
+            if (!painter_->textsFit()) {
+                textsDoNotFit();
+                continue;
+            }
+            if (out_.empty()) return;
+            if (request) out_ += kRequest;
+            pending_.swap(out_);
+            written_ = 0;
+        }
+    }
+
+    // The pictures have no room for a page's texts (a terminal that takes
+    // only small ones): braille, whose texts fit wherever the terminal does.
+    void textsDoNotFit() {
+        std::string bye, unused;
+        painter_->leave(bye);
+        term::writeAll(bye.data(), bye.size());
+        painter_ = term::choosePainter("braille", nullptr, unused);
+        unsent_ = true;
+        note("the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead");
     }
 
     // The piece on its way and the answers still to come, so that none lands
@@ -369,7 +223,7 @@ private:
             const Time left = until - now();
             if (left <= Time{0}) break;
             flush();
-            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {pending_.empty() ? -1 : outFd, POLLOUT, 0}};
+            pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {pending_.empty() ? -1 : term::outputFd(), POLLOUT, 0}};
             ::poll(p, 2, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
             if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
             KeyQueue dropped;
@@ -379,52 +233,22 @@ private:
         written_ = 0;
     }
 
-    // Runs with the handled signals blocked, so no flag is lost between its
-    // test and its reset.
+    // Runs with the handled signals blocked.
     void handleSignals() {
-        if (suspendAsked) {
-            suspendAsked = 0;
-            suspend();
+        const term::SignalsSeen seen = term::takeSignals();
+        bool again = seen.continued;
+        if (seen.suspend) {
+            // The rest of the piece on its way is dropped: all is drawn afresh on return.
+            pending_.clear();
+            written_ = 0;
+            ownership_.suspend();
+            again = true;
         }
-        if (continued) {
-            continued = 0;
-            enter();  // the shell may have set its own modes while we were stopped
+        if (again) {
+            ownership_.enter();  // the shell may have set its own modes while we were stopped
             redraw();
         }
-        if (resized) {
-            resized = 0;
-            redraw();
-        }
-    }
-
-    // Ctrl-Z: the terminal back as it was, then really stop; SIGCONT (which
-    // continues us even while blocked) has us take it again.
-    void suspend() {
-        // The rest of the piece on its way is dropped: all is drawn afresh on return.
-        pending_.clear();
-        written_ = 0;
-        giveBack();
-        // Continued already (SIGCONT is blocked here but stays pending): the
-        // job was resumed before we got to stop, so stopping now would hang.
-        sigset_t pending;
-        sigpending(&pending);
-        if (sigismember(&pending, SIGCONT)) {
-            continued = 1;
-            return;
-        }
-        struct sigaction dfl {
-        }, mine{};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGTSTP, &dfl, &mine);
-        ::raise(SIGTSTP);
-        sigset_t tstp;
-        sigemptyset(&tstp);
-        sigaddset(&tstp, SIGTSTP);
-        sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stops here until SIGCONT
-        sigprocmask(SIG_BLOCK, &tstp, nullptr);
-        sigaction(SIGTSTP, &mine, nullptr);
-        continued = 1;
+        if (seen.resized) redraw();
     }
 
     TermSize currentSize() const {
@@ -462,11 +286,10 @@ private:
         }
     }
 
-    struct termios original_;
+    term::Ownership ownership_;
     std::unique_ptr<term::Painter> painter_;
     std::vector<std::string> notes_;
     int cellWidth_ = 0, cellHeight_ = 0;
-    bool kitty_ = false;
     bool open_ = false;
     TermSize size_;
     const Framebuffer* last_ = nullptr;
@@ -482,14 +305,12 @@ private:
     int ignoreAnswers_ = 0;
     term::KeyDecoder decoder_;
     Time lastByte_{0};
-    struct sigaction oldWinch_ {
-    }, oldTstp_{}, oldCont_{};
 };
 
 // Asks the terminal what it can show; the terminal is already raw. `replies`
 // gets every byte that came, replies or not.
 term::ProbeResult probePictures(std::string& replies) {
-    writeAll(term::kProbeQuery, std::strlen(term::kProbeQuery));
+    term::writeAll(term::kProbeQuery, std::strlen(term::kProbeQuery));
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto left = kProbeTimeout - (std::chrono::steady_clock::now() - start);
@@ -536,9 +357,6 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, const Backen
         return nullptr;
     }
 
-    const term::ColorDepth depth = term::colorDepthFor(std::getenv("COLORTERM"), std::getenv("TERM"));
-    const term::Glyphs glyphs =
-        term::glyphsFor(term::localeIsUtf8(), std::getenv("TERM"), term::lookUpTerm(std::getenv("TERM")));
     auto t = std::make_unique<TerminalBackend>(modes);
     t->open();
     // The probe needs the terminal raw already, and its replies unechoed.
@@ -552,24 +370,8 @@ std::unique_ptr<Backend> openTerminal(const HostSettings& /*host*/, const Backen
         t->useCellSize(probe.cellWidth, probe.cellHeight);
     }
     std::string note;
-    const term::PictureMode mode = term::choosePictureMode(settings.termGraphics, probed ? &probe : nullptr, note);
+    t->usePainter(term::choosePainter(settings.termGraphics, probed ? &probe : nullptr, note));
     if (!note.empty()) t->note(note);
-    std::unique_ptr<term::Painter> painter;
-    switch (mode) {
-        case term::PictureMode::sixel:
-            painter = term::makeSixelPainter(depth, probe.sixelLimits);
-            break;
-        case term::PictureMode::kitty:
-            painter = term::makeKittyPainter(depth);
-            break;
-        case term::PictureMode::symbols:
-            painter = term::makeSymbolPainter(depth, glyphs);
-            break;
-        case term::PictureMode::braille:
-            painter = term::makeBraillePainter(depth, glyphs);
-            break;
-    }
-    t->usePainter(std::move(painter), mode == term::PictureMode::kitty);
     return t;
 }
 

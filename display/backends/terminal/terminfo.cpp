@@ -7,6 +7,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <string_view>
@@ -31,6 +32,7 @@ TermInfo lookUpTerm(const char* name) {
     if (::setupterm(name, STDOUT_FILENO, &err) != OK) return info;
     info.known = true;
     info.moves = present(::tigetstr("cup"));
+    info.colors = std::max(::tigetnum("colors"), 0);  // -1 absent, -2 not a number
     // Pairs of a VT100 line character and the terminal's own for it: the
     // frame needs the corners and both lines.
     if (const char* acsc = ::tigetstr("acsc"); present(acsc)) {

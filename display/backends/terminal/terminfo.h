@@ -13,6 +13,7 @@ struct TermInfo {
     bool known = false;        // the database has an entry for the name
     bool moves = false;        // it can put the cursor anywhere (cup)
     bool lineDrawing = false;  // it has the DEC line-drawing characters (acsc)
+    int colors = -1;           // how many it has (colors), 0 for none; -1 without an entry
 };
 
 // The entry for `term` (null: none).

@@ -4,14 +4,21 @@ target_sources(demo3d_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
 if(NOT EMSCRIPTEN)
   option(DEMO3D_WINDOW "The window backend, with SDL2" ON)
 endif()
+# Every platform's window: presenting (damage, scaling), events and waits.
+set(DEMO3D_WINDOW_SHARED
+  ${CMAKE_CURRENT_LIST_DIR}/sdlwindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/presenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/damage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scaler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keys.cpp)
 if(DEMO3D_WINDOW AND WIN32)
   # SDL2 built for Windows, linked in statically; its pkg-config file would
   # bring SDL's own main and the GUI subsystem along.
   find_package(SDL2 CONFIG REQUIRED)
   target_sources(demo3d_core PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/window_windows.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/keys.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/platform_windows.cpp
+    ${DEMO3D_WINDOW_SHARED})
   target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW SDL_MAIN_HANDLED)
   target_link_libraries(demo3d_core PUBLIC SDL2::SDL2-static)
   set(DEMO3D_HAVE_WINDOW ON)
@@ -20,14 +27,12 @@ elseif(DEMO3D_WINDOW AND NOT EMSCRIPTEN)
   pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
   if(SDL2_FOUND)
     target_sources(demo3d_core PRIVATE
-      ${CMAKE_CURRENT_LIST_DIR}/window.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/damage.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/scaler.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/platform_posix.cpp
       ${CMAKE_CURRENT_LIST_DIR}/xlib.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/xsink.cpp
       ${CMAKE_CURRENT_LIST_DIR}/watchdog.cpp
       ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/keys.cpp)
+      ${DEMO3D_WINDOW_SHARED})
     target_compile_definitions(demo3d_core PUBLIC DEMO3D_HAVE_WINDOW)
     target_link_libraries(demo3d_core PUBLIC PkgConfig::SDL2)
     set(DEMO3D_HAVE_WINDOW ON)

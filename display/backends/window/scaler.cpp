@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace demo3d::display {
 
@@ -23,8 +24,9 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 Scaler::Scaler(Size screen, Rect dest, int nearest) : screen_(screen), dest_(dest) {
     if (screen.w <= 0 || screen.h <= 0 || dest.w <= 0 || dest.h <= 0) return;
     nearest = std::max(1, nearest);
-    columns_ = taps(screen.w, nearest, dest.w);
-    rows_ = taps(screen.h, nearest, dest.h);
+    shrunk_ = dest.w < screen.w || dest.h < screen.h;
+    columns_ = shrunk_ ? spans(screen.w, dest.w) : taps(screen.w, nearest, dest.w);
+    rows_ = shrunk_ ? spans(screen.h, dest.h) : taps(screen.h, nearest, dest.h);
     reach(columns_, screen.w, columnFirst_, columnEnd_);
     reach(rows_, screen.h, rowFirst_, rowEnd_);
 }
@@ -56,11 +58,28 @@ std::vector<Scaler::Tap> Scaler::taps(int screen, int nearest, int dest) {
     return out;
 }
 
+std::vector<Scaler::Tap> Scaler::spans(int screen, int dest) {
+    std::vector<Tap> out(static_cast<std::size_t>(dest));
+    for (int i = 0; i < dest; ++i) {
+        Tap& t = out[static_cast<std::size_t>(i)];
+        if (dest < screen) {
+            // The screen pixels x with x * dest / screen == i: each in exactly
+            // one window pixel, so a line's neighbours stay neighbours.
+            t.from = static_cast<int>((std::int64_t{i} * screen + dest - 1) / dest);
+            t.to = static_cast<int>((std::int64_t{i + 1} * screen + dest - 1) / dest) - 1;
+        } else {
+            t.from = t.to = static_cast<int>((std::int64_t{2 * i + 1} * screen) / (2 * std::int64_t{dest}));
+        }
+        t.to = std::min(t.to, screen - 1);
+    }
+    return out;
+}
+
 void Scaler::reach(const std::vector<Tap>& taps, int screen, std::vector<int>& first, std::vector<int>& end) {
     first.assign(static_cast<std::size_t>(screen), INT_MAX);
     end.assign(static_cast<std::size_t>(screen), 0);
     for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
-        for (int s : {taps[i].from, taps[i].to}) {
+        for (int s = taps[i].from; s <= taps[i].to; ++s) {
             first[s] = std::min(first[s], i);
             end[s] = std::max(end[s], i + 1);
         }
@@ -92,6 +111,7 @@ void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, i
     const int j0 = std::max(out.y, dest_.y) - dest_.y;
     const int j1 = std::min(out.y + out.h, dest_.y + dest_.h) - dest_.y;
     if (i1 <= i0 || j1 <= j0) return;
+    if (shrunk_) return drawShrunk(screen, i0, i1, j0, j1, pixels, pitch, lut);
     const Tap* cols = columns_.data();
     auto rowAt = [&](int j) {
         return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
@@ -129,6 +149,29 @@ void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, i
                 }
                 to[i] = mix(p, q, wy);
             }
+        }
+    }
+}
+
+void Scaler::drawShrunk(const std::uint8_t* screen, int i0, int i1, int j0, int j1, std::uint32_t* pixels, int pitch,
+                        const std::array<std::uint32_t, 16>& lut) const {
+    for (int j = j0; j < j1; ++j) {
+        const Tap& row = rows_[static_cast<std::size_t>(j)];
+        auto* to = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                                    static_cast<std::size_t>(dest_.y + j) * pitch) +
+                   dest_.x;
+        for (int i = i0; i < i1; ++i) {
+            const Tap& c = columns_[static_cast<std::size_t>(i)];
+            int count[16] = {};
+            for (int y = row.from; y <= row.to; ++y) {
+                const std::uint8_t* a = screen + static_cast<std::size_t>(y) * screen_.w;
+                for (int x = c.from; x <= c.to; ++x) ++count[a[x] & 15];
+            }
+            // The colour most lit pixels have; of equals, the higher number.
+            int best = 0;
+            for (int k = 1; k < 16; ++k)
+                if (count[k] > 0 && count[k] >= count[best == 0 ? k : best]) best = k;
+            to[i] = lut[best];
         }
     }
 }

@@ -1,6 +1,8 @@
 // The screen scaled into the window's own pixels, any part of it on its own:
 // whole pixels as far as they go, then a smooth stretch of the last fraction,
-// as `plan` says. A part drawn alone comes out the same as in a whole picture.
+// as `plan` says. Smaller than the screen, a window pixel is lit where any
+// screen pixel under it is (so one-pixel lines stay unbroken), in the colour
+// most of them have. A part drawn alone comes out the same as in a whole picture.
 #pragma once
 
 #include <array>
@@ -33,18 +35,23 @@ public:
 
 private:
     // One axis: each window pixel reads screen pixel `from`, blended with `to`
-    // by weight/256.
+    // by weight/256; shrunk, it reads the screen pixels from `from` to `to`.
     struct Tap {
         int from = 0;
         int to = 0;
         int weight = 0;
     };
     static std::vector<Tap> taps(int screen, int nearest, int dest);
+    // Shrunk: the screen pixels under each window pixel; grown, the nearest one.
+    static std::vector<Tap> spans(int screen, int dest);
+    void drawShrunk(const std::uint8_t* screen, int i0, int i1, int j0, int j1, std::uint32_t* pixels, int pitch,
+                    const std::array<std::uint32_t, 16>& lut) const;
     // Window pixels [first, end) that read screen pixel i; end 0 for none.
     static void reach(const std::vector<Tap>& taps, int screen, std::vector<int>& first, std::vector<int>& end);
 
     Size screen_;
     Rect dest_;
+    bool shrunk_ = false;
     std::vector<Tap> columns_, rows_;
     std::vector<int> columnFirst_, columnEnd_, rowFirst_, rowEnd_;
 };

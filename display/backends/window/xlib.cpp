@@ -73,6 +73,15 @@ Xlib loadXlib() {
     find(x.internAtom, "XInternAtom");
     find(x.getWindowProperty, "XGetWindowProperty");
     find(x.free, "XFree");
+    find(x.unmapWindow, "XUnmapWindow");
+    find(x.flush, "XFlush");
+    find(x.changeProperty, "XChangeProperty");
+    find(x.sendEvent, "XSendEvent");
+    find(x.createImage, "XCreateImage");
+    find(x.putImage, "XPutImage");
+    find(x.createGC, "XCreateGC");
+    find(x.freeGC, "XFreeGC");
+    find(x.allocColor, "XAllocColor");
     // SDL keeps it loaded as long as the video subsystem is up.
     dlclose(lib);
     return x;
@@ -103,7 +112,52 @@ void survive(const Xlib& x, Display* display) {
 
 bool displayLost() { return lost; }
 
-bool fullscreenGranted(const Xlib& x, Display* d) {
+void markBorderlessFullscreen(const Xlib& x, Display* d, Window w) {
+    if (!x.changeProperty || !x.internAtom || !d || !w) return;
+    // Motif's hints, which window managers still read for decorations: flags
+    // (2: the decorations field is set), functions, decorations (none), input mode, status.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    const Atom hints = x.internAtom(d, "_MOTIF_WM_HINTS", False);
+    x.changeProperty(d, w, hints, hints, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+    // A window manager reads a window's state from it as it takes the window over.
+    const long fullscreen = static_cast<long>(x.internAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    x.changeProperty(d, w, x.internAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+}
+
+bool frameExtents(const Xlib& x, Display* d, Window w, int extents[4]) {
+    if (!x.loaded() || !x.sendEvent || !x.flush || !d || !w) return false;
+    if (!windowManagerSupports(x, d, "_NET_REQUEST_FRAME_EXTENTS")) return false;
+    const Atom property = x.internAtom(d, "_NET_FRAME_EXTENTS", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = x.internAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    x.sendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    x.flush(d);
+    // The window manager sets the property in answer; a moment is enough.
+    for (int i = 0; i < 30; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (x.getWindowProperty(d, w, property, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+                Success &&
+            data && type == XA_CARDINAL && format == 32 && items == 4) {
+            const long* v = reinterpret_cast<const long*>(data);
+            for (int k = 0; k < 4; ++k) extents[k] = static_cast<int>(v[k]);
+            found = true;
+        }
+        if (data) x.free(data);
+        if (found) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+bool windowManagerSupports(const Xlib& x, Display* d, const char* what) {
     if (!x.loaded() || !d) return false;
     const Window root = DefaultRootWindow(d);
     // A window named there may be gone: that is an answer, not an error.
@@ -131,7 +185,7 @@ bool fullscreenGranted(const Xlib& x, Display* d) {
     }
 
     const Atom supported = x.internAtom(d, "_NET_SUPPORTED", False);
-    const Atom fullscreen = x.internAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    const Atom wanted = x.internAtom(d, what, False);
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -141,11 +195,13 @@ bool fullscreenGranted(const Xlib& x, Display* d) {
             Success &&
         data && type == XA_ATOM && format == 32) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < items && !granted; ++i) granted = atoms[i] == fullscreen;
+        for (unsigned long i = 0; i < items && !granted; ++i) granted = atoms[i] == wanted;
     }
     if (data) x.free(data);
     x.setErrorHandler(before);
     return granted;
 }
+
+bool fullscreenGranted(const Xlib& x, Display* d) { return windowManagerSupports(x, d, "_NET_WM_STATE_FULLSCREEN"); }
 
 }  // namespace demo3d::display::x11

@@ -27,6 +27,16 @@ struct Xlib {
     int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                              unsigned long*, unsigned char**) = nullptr;
     int (*free)(void*) = nullptr;
+    int (*unmapWindow)(Display*, Window) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
+    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    XImage* (*createImage)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int, int) = nullptr;
+    int (*putImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned) = nullptr;
+    GC (*createGC)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
+    int (*freeGC)(Display*, GC) = nullptr;
+    Status (*allocColor)(Display*, Colormap, XColor*) = nullptr;
+    bool drawsImages() const { return createImage && putImage && createGC && freeGC && allocColor; }
     bool loaded() const {
         return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&
                selectInput && internAtom && getWindowProperty && free;
@@ -52,6 +62,17 @@ void survive(const Xlib& x, Display* display);
 // A connection to the X server broke.
 bool displayLost();
 
+// Marks `window` (not yet mapped) as a fullscreen one without decorations: a
+// window manager that starts later then leaves it as it is.
+void markBorderlessFullscreen(const Xlib& x, Display* display, Window window);
+
+// The frame a window manager will put round `window` (not yet mapped), asked
+// of it and waited for a moment: left, right, top, bottom. False where no
+// window manager says.
+bool frameExtents(const Xlib& x, Display* display, Window window, int extents[4]);
+
+// Whether a window manager runs that says it supports `what` (an EWMH atom).
+bool windowManagerSupports(const Xlib& x, Display* display, const char* what);
 // Whether a window manager runs that makes a window fullscreen when asked.
 bool fullscreenGranted(const Xlib& x, Display* display);
 

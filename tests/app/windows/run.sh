@@ -95,16 +95,18 @@ cleanup() {
 }
 trap cleanup EXIT
 # Every wine program of the run is on one X server: the desktop process wine
-# starts with the first of them keeps the display it found.
-display=
-for n in 71 72 73 74 75 76 77 78 79; do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "windows tests: no free display among :71 to :79"; exit 1; }
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+# starts with the first of them keeps the display it found. The server takes
+# a free number and says which (a number chosen here could be one another
+# test's server holds, which takes no lock file); it never resets, which would
+# drop a client that connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+# Its number and newline are written once it takes clients.
+for _ in $(seq 600); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.1; done
+display=:$(sed -n 1p "$work/display")
+[ "$display" != : ] || { echo "windows tests: Xvfb did not start"; exit 1; }
 export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 # A window manager, as a desktop has: without one wine waits 2 s for each
 # window it takes down to be withdrawn.
 if command -v openbox >/dev/null; then

@@ -173,7 +173,7 @@ TEST(OutputNames, AKilledRunLeavesAtMostAShortTemporaryNamedForItsTarget) {
             continue;
         }
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_EQ(left.front(), "." + leaf.substr(0, 32) + ".demo3d-" + std::to_string(child.pid()));
+        EXPECT_EQ(left.front(), std::string(".").append(leaf, 0, 32) + ".demo3d-" + std::to_string(child.pid()));
     }
 }
 

@@ -86,7 +86,7 @@ TEST(DiskFile, ATemporaryFitsBesideAnyNameTheFolderTakesAndGoes) {
                 // Short, and telling whose it is: the start of the target's name and the program's.
                 EXPECT_EQ(temp.front(), '.') << temp;
                 EXPECT_LE(temp.size(), 64u) << temp;
-                EXPECT_EQ(temp.rfind("." + c.leaf.substr(0, 8), 0), 0u) << temp;
+                EXPECT_EQ(temp.rfind(std::string(".").append(c.leaf, 0, 8), 0), 0u) << temp;
                 EXPECT_TRUE(contains(temp, ".demo3d-" + std::to_string(::getpid()))) << temp;
                 EXPECT_TRUE(validUtf8(temp)) << temp;
             }

@@ -11,7 +11,7 @@
 
 #include "display/backends/terminal/painter.h"
 #include "display/framebuffer.h"
-#include "tests/display/backends/terminal/miniterm.h"
+#include "tests/support/miniterm.h"
 
 namespace demo3d::display::term {
 namespace {

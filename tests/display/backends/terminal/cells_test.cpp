@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace demo3d::display::term {
 namespace {
@@ -48,6 +49,48 @@ int litCells(const CellGrid& g) {
     int n = 0;
     for (const Cell& c : g.cells()) n += !(c.ch == U' ' && c.bg == 0);
     return n;
+}
+
+// Where runs of cells that show something start along `line` (a row, or
+// across = false a column), and where the last one ends.
+std::vector<int> litAlong(const CellGrid& g, int line, bool across) {
+    std::vector<int> runs;
+    const int n = across ? g.layout().cols : g.layout().rows;
+    bool before = false;
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        const Cell& c = across ? g.at(i, line) : g.at(line, i);
+        const bool lit = (c.ch != U' ' && c.ch != U'\u2800') || (c.bg != 0 && c.bg != kAnyColor);
+        if (lit && !before) runs.push_back(i);
+        if (lit) last = i;
+        before = lit;
+    }
+    runs.push_back(last);
+    return runs;
+}
+
+// Past 640 sub-columns (480 sub-rows) a sub-cell covers less than a pixel:
+// the picture must still spread over all of its cells, where braille puts it.
+TEST(Cells, OnBigTerminalsQuadrantsPlaceLinesWhereBrailleDoes) {
+    Framebuffer fb = screen();
+    for (const int x : {0, 160, 320, 480, 639}) drawLine(fb, x, 0, x, 479, 10);
+    for (const int y : {0, 120, 240, 360, 479}) drawLine(fb, 0, y, 639, y, 12);
+    for (auto [cols, rows] : {std::pair{400, 150}, {700, 260}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        const Layout layout = fitPicture(cols, rows, 2.0);
+        CellGrid quadrants, braille;
+        quadrants.build(fb, layout, Dots::quadrants);
+        braille.build(fb, layout, Dots::braille);
+        // Between the lines: a row at y = 60, a column at x = 80.
+        const int row = layout.top + layout.height / 8, col = layout.left + layout.width / 8;
+        for (const auto& [line, across] : {std::pair{row, true}, {col, false}}) {
+            const std::vector<int> q = litAlong(quadrants, line, across), b = litAlong(braille, line, across);
+            ASSERT_EQ(q.size(), 6u) << (across ? "columns" : "rows");
+            ASSERT_EQ(b.size(), 6u);
+            for (std::size_t i = 0; i < q.size(); ++i) EXPECT_LE(std::abs(q[i] - b[i]), 1) << "line " << i;
+            EXPECT_EQ(q.back(), across ? layout.left + layout.width - 1 : layout.top + layout.height - 1);
+        }
+    }
 }
 
 TEST(Cells, SinglePixelSurvivesEveryScale) {

@@ -1,8 +1,8 @@
 // The program in the terminal emulators Debian ships (xterm as it comes and
-// as a VT340, mlterm, kitty), each on an X display of its own: screenshots of
-// the title page, the animation and the closing page, against the headless
-// captures of the same seed. Where an emulator or Xvfb is missing, the case
-// is skipped.
+// as a VT340, mlterm, kitty, konsole), each on an X display of its own:
+// screenshots of the title page, the animation and the closing page, against
+// the headless captures of the same seed. Where an emulator or Xvfb is
+// missing, the case is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,8 @@ using demo3d::testing::Shot;
 
 constexpr int kSeed = 4660;
 
-enum class Emulator { xterm, vt340, mlterm, kitty };
+// vt340Small: taking sixel pictures of 320x200 pixels at the most.
+enum class Emulator { xterm, vt340, vt340Small, mlterm, kitty, konsole };
 
 struct EmulatorCase {
     const char* name;
@@ -51,17 +52,24 @@ const EmulatorCase kCases[] = {
     {"Kitty", Emulator::kitty, 160, 50, "auto", ""},
     {"KittyAskedForSixel", Emulator::kitty, 160, 50, "sixel",
      "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
+    {"KonsoleSixel", Emulator::konsole, 120, 40, "sixel", ""},
+    {"KonsoleKitty", Emulator::konsole, 120, 40, "auto", ""},
+    {"Vt340TooSmallForTheTexts", Emulator::vt340Small, 160, 50, "sixel",
+     "the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead"},
 };
 
 const char* programOf(Emulator e) {
     switch (e) {
         case Emulator::xterm:
         case Emulator::vt340:
+        case Emulator::vt340Small:
             return "xterm";
         case Emulator::mlterm:
             return "mlterm";
         case Emulator::kitty:
             return "kitty";
+        case Emulator::konsole:
+            return "konsole";
     }
     return "";
 }
@@ -75,8 +83,32 @@ std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& 
             return {"xterm", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
         case Emulator::vt340:
             return {"xterm", "-ti", "vt340", "-b", "0", "-geometry", size, "-e", "sh", "-c", command};
+        case Emulator::vt340Small:
+            return {"xterm", "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 320x200", "-b", "0", "-geometry", size,
+                    "-e",    "sh",  "-c",    command};
         case Emulator::mlterm:
             return {"mlterm", "--sb=false", "-g", size, "-e", "sh", "-c", command};
+        case Emulator::konsole:
+            // No scroll bar, no margin, black: only its toolbar stays (shoot() leaves it out).
+            return {"konsole",
+                    "--separate",
+                    "--nofork",
+                    "--hide-menubar",
+                    "--hide-tabbar",
+                    "-p",
+                    "TerminalColumns=" + std::to_string(c.cols),
+                    "-p",
+                    "TerminalRows=" + std::to_string(c.rows),
+                    "-p",
+                    "ScrollBarPosition=2",
+                    "-p",
+                    "TerminalMargin=0",
+                    "-p",
+                    "ColorScheme=Linux",
+                    "-e",
+                    "sh",
+                    "-c",
+                    command};
         case Emulator::kitty:
             return {"kitty",
                     "-o",
@@ -167,6 +199,29 @@ protected:
             },
             20s))
             << "no window: " << emulator_->err();
+        // Konsole shows its size over the text for a moment after it opens.
+        if (c.emulator == Emulator::konsole) std::this_thread::sleep_for(2500ms);
+    }
+
+    // The window's pixels; of konsole's, those below its toolbar (and the
+    // toolbar's lower edge).
+    std::optional<Shot> shoot() {
+        auto shot = demo3d::testing::screenshot(x_->display(), window_);
+        if (!shot || GetParam().emulator != Emulator::konsole) return shot;
+        // Its toolbar is light grey (a gradient), the picture's white pure.
+        auto grey = [](std::uint32_t p) {
+            return p != 0xFFFFFF && std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) >= 180;
+        };
+        int top = 0;
+        for (; top < shot->height; ++top) {
+            int light = 0;
+            for (int x = 0; x < shot->width; ++x) light += grey(shot->at(x, top));
+            if (light < shot->width / 2) break;
+        }
+        top = std::min(top + 2, shot->height);
+        Shot below{shot->width, shot->height - top, {}};
+        below.rgb.assign(shot->rgb.begin() + static_cast<std::ptrdiff_t>(top) * shot->width, shot->rgb.end());
+        return below;
     }
 
     // The window once it has stopped changing (three shots alike, over a
@@ -177,7 +232,7 @@ protected:
         Shot shot;
         const bool ok = demo3d::testing::waitUntil(
             [&] {
-                auto now = demo3d::testing::screenshot(x_->display(), window_);
+                auto now = shoot();
                 if (!now) return false;
                 alike = last && last->rgb == now->rgb && litBox(*now).x1 >= 0 ? alike + 1 : 0;
                 last = std::move(now);
@@ -193,7 +248,7 @@ protected:
     // The window during the animation (which never settles).
     Shot moving() {
         std::this_thread::sleep_for(1500ms);
-        auto shot = demo3d::testing::screenshot(x_->display(), window_);
+        auto shot = shoot();
         EXPECT_TRUE(shot);
         if (shot) keep(*shot, "animation");
         return shot.value_or(Shot{});
@@ -372,6 +427,41 @@ TEST_P(Emulators, TitleAnimationAndClosingAsCaptured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, Emulators, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sixel terminals hold a limited number of pictures: mlterm shows no new one
+// once about 512 are on its screen, and xterm repaints only its last 16 when
+// its window is exposed; kitty is sent edits of the picture it holds. The
+// animation must go on changing, and the closing page come back whole after
+// its window was unmapped and mapped again.
+class Pictures : public Emulators {};
+
+TEST_P(Pictures, KeepChangingAndRepaintEverything) {
+    settled("title");
+    key();
+    const auto start = std::chrono::steady_clock::now();
+    Shot before;
+    for (const int at : {4, 8, 12}) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(at));
+        auto shot = shoot();
+        ASSERT_TRUE(shot);
+        keep(*shot, "animation-" + std::to_string(at) + "s");
+        if (!before.rgb.empty()) {
+            EXPECT_NE(shot->rgb, before.rgb) << "the picture stopped changing by " << at << " s";
+        }
+        before = std::move(*shot);
+    }
+    key();
+    settled("closing");
+    ASSERT_TRUE(demo3d::testing::remap(x_->display(), window_));
+    expectPage(settled("closing-remapped"), *final_, "closing page, unmapped and mapped again");
+    key();
+    ASSERT_TRUE(
+        demo3d::testing::waitUntil([&] { return !demo3d::testing::readFile(dir_.file("status")).empty(); }, 20s))
+        << "the program did not end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, Pictures, ::testing::Values(kCases[2], kCases[5], kCases[6]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

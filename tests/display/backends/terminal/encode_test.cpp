@@ -1,19 +1,15 @@
-// The diff encoder and the other pure pieces of output: only changes are sent,
-// and what is sent puts the terminal into the state of the grid.
+// The diff encoder: only changes are sent, and what is sent puts the
+// terminal into the state of the grid.
 #include "display/backends/terminal/encode.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "display/backends/terminal/painter.h"
-#include "display/backends/terminal/probe.h"
-#include "tests/display/backends/terminal/miniterm.h"
+#include "tests/support/miniterm.h"
 #include "tests/support/slowterminal.h"
 
 namespace demo3d::display::term {
@@ -257,40 +253,6 @@ TEST_F(Encoder, ResizeSendsTheWholeScreen) {
     expectShows(term, grid);
 }
 
-TEST(ColorDepth, FromTheEnvironment) {
-    EXPECT_EQ(colorDepthFor("truecolor", "xterm"), ColorDepth::truecolor);
-    EXPECT_EQ(colorDepthFor("24bit", nullptr), ColorDepth::truecolor);
-    EXPECT_EQ(colorDepthFor(nullptr, "xterm-256color"), ColorDepth::indexed256);
-    EXPECT_EQ(colorDepthFor("", "screen"), ColorDepth::ansi16);
-    EXPECT_EQ(colorDepthFor(nullptr, nullptr), ColorDepth::ansi16);
-    EXPECT_EQ(colorDepthFor(nullptr, "linux"), ColorDepth::console);
-    EXPECT_EQ(colorDepthFor("", "linux-16color"), ColorDepth::console);
-    EXPECT_EQ(colorDepthFor("truecolor", "linux"), ColorDepth::truecolor);
-}
-
-TEST(ColorDepth, TheConsoleShowsEachColourWhateverCameBefore) {
-    // Bars of every lit colour, bright and dark in turn, then the other way:
-    // on the console a bright colour is bold, which stays on until turned off.
-    const std::vector<int> orders[] = {{12, 4, 9, 1, 15, 7, 14, 6, 10, 2, 11, 3, 13, 5, 8},
-                                       {4, 12, 1, 9, 7, 15, 6, 14, 2, 10, 3, 11, 5, 13, 8}};
-    const Layout layout{15, 1, 0, 0, 15, 1};
-    CellEncoder encoder(ColorDepth::console, Charset::utf8);
-    MiniTerm term(15, 1);
-    term.console = true;
-    for (const std::vector<int>& order : orders) {
-        Framebuffer fb(600, 8);
-        for (Coord y = 0; y < 8; ++y)
-            for (Coord x = 0; x < 600; ++x)
-                fb.set(x, y, static_cast<std::uint8_t>(order[static_cast<std::size_t>(x / 40)]));
-        CellGrid grid;
-        grid.build(fb, layout, Dots::braille, Glyphs::console);
-        std::string out;
-        encoder.encode(grid, out);
-        term.run(out);
-        for (int c = 0; c < 15; ++c) EXPECT_EQ(colorOfAnsi(term.fg[c]), order[c]) << "bar " << c << " in " << out;
-    }
-}
-
 struct CharsetCase {
     const char* name;
     Glyphs glyphs;
@@ -334,97 +296,6 @@ INSTANTIATE_TEST_SUITE_P(Sets, Ascii,
                                                        "\u2500\u2500\u2500\u2500"},
                                            CharsetCase{"AsciiAlone", Glyphs::ascii, U'+', U'+', "----"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Probe, ReadsTheReplies) {
-    struct Case {
-        const char* replies;
-        bool done;
-        PictureMode mode;
-    } cases[] = {
-        {"", false, PictureMode::braille},
-        {"\x1b[?62;", false, PictureMode::braille},  // not complete yet
-        {"\x1b[?62;22c", true, PictureMode::braille},
-        {"\x1b[?62;4;22c", true, PictureMode::sixel},
-        {"\x1b[?4c", true, PictureMode::sixel},
-        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, PictureMode::kitty},
-        {"\x1b[?64;14c", true, PictureMode::braille},
-    };
-    for (const Case& c : cases) {
-        const ProbeResult r = readProbeReplies(c.replies);
-        EXPECT_EQ(r.done, c.done) << c.replies + 1;
-        if (c.done) {
-            EXPECT_EQ(r.mode, c.mode) << c.replies + 1;
-        }
-    }
-    EXPECT_TRUE(insideMultiplexer("/tmp/tmux-1000/default,1,0", "xterm"));
-    EXPECT_TRUE(insideMultiplexer(nullptr, "screen-256color"));
-    EXPECT_FALSE(insideMultiplexer(nullptr, "xterm-256color"));
-}
-
-std::string unbase64(const std::string& in) {
-    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0;
-    int have = 0;
-    for (char c : in) {
-        const std::size_t v = digits.find(c);
-        if (v == std::string::npos) continue;  // padding
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        have += 6;
-        if (have >= 8) {
-            have -= 8;
-            out.push_back(static_cast<char>(bits >> have & 0xFF));
-        }
-    }
-    return out;
-}
-
-TEST(Kitty, PayloadIsThePictureCompressed) {
-    std::vector<std::uint8_t> rgb(40 * 30 * 3);
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 % 251);
-    std::string out;
-    encodeKittyImage(rgb.data(), 40, 30, 8, 4, out);
-    std::string payload;
-    for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
-        const std::size_t semi = out.find(';', at), end = out.find("\x1b\\", at);
-        payload += out.substr(semi + 1, end - semi - 1);
-        at = end;
-    }
-    const std::string packed = unbase64(payload);
-    std::vector<std::uint8_t> back(rgb.size());
-    uLongf size = back.size();
-    ASSERT_EQ(uncompress(back.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
-    EXPECT_EQ(size, rgb.size());
-    EXPECT_EQ(back, rgb);
-}
-
-TEST(Kitty, ChunksAreBoundedAndOnlyTheFirstHasTheKeys) {
-    // Noise compresses badly: several chunks.
-    std::vector<std::uint8_t> rgb(64 * 64 * 3);
-    unsigned s = 1;
-    for (auto& b : rgb) b = static_cast<std::uint8_t>((s = s * 1103515245 + 12345) >> 16);
-    std::string out;
-    encodeKittyImage(rgb.data(), 64, 64, 20, 10, out);
-    std::vector<std::string> chunks;
-    for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
-        const std::size_t end = out.find("\x1b\\", at);
-        ASSERT_NE(end, std::string::npos);
-        chunks.push_back(out.substr(at + 3, end - at - 3));
-        at = end;
-    }
-    ASSERT_GT(chunks.size(), 1u);
-    EXPECT_EQ(chunks.front().rfind("a=T,f=24,o=z,", 0), 0u);
-    EXPECT_NE(chunks.front().find("s=64,v=64,c=20,r=10"), std::string::npos);
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        const std::size_t semi = chunks[i].find(';');
-        EXPECT_LE(chunks[i].size() - semi - 1, 4096u);
-        const bool last = i + 1 == chunks.size();
-        EXPECT_NE(chunks[i].find(last ? "m=0;" : "m=1;"), std::string::npos) << i;
-        if (i > 0) {
-            EXPECT_EQ(chunks[i].rfind("m=", 0), 0u);
-        }
-    }
-}
 
 }  // namespace
 }  // namespace demo3d::display::term

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child.h"
@@ -29,14 +30,16 @@ const char kBegin[] = "Press any key to begin";
 const char kClosingLast[] = "Marrowby, OH 45099";
 
 // Terminals of our own in a terminfo folder made once: one that cannot move
-// its cursor, and xterm without its line-drawing characters. "" without tic.
+// its cursor, xterm without its line-drawing characters, and xterm with eight
+// colours. "" without tic.
 const std::string& ownTerminfo() {
     static demo3d::testing::TempDir dir("terminfo");
     static const std::string path = [&]() -> std::string {
         if (!demo3d::testing::installed("tic")) return "";
         std::ofstream(dir.file("own.src"))
             << "nocup|a terminal that cannot move its cursor,\n\tam, cols#80, bel=^G, cr=\\r,\n"
-            << "nolines|xterm without line drawing,\n\tacsc@, use=xterm-256color,\n";
+            << "nolines|xterm without line drawing,\n\tacsc@, use=xterm-256color,\n"
+            << "eight|xterm with eight colours,\n\tcolors#8, pairs#64, use=xterm-256color,\n";
         demo3d::testing::Child tic({"tic", "-x", "-o", dir.path(), dir.file("own.src")});
         return tic.waitExit(20s) == 0 ? dir.path() : "";
     }();
@@ -67,6 +70,35 @@ TEST(SlowLine, AKeyStopsTheAnimationWithinASecondOfTheLine) {
     EXPECT_EQ(t.waitExit(20s), 0);
     EXPECT_FALSE(t.screen().alternate());
     EXPECT_TRUE(t.screen().cursorShown());
+}
+
+// Over a far link the answers come back half a second late: several pieces
+// must be on their way at once, or a page takes a round trip for every few
+// hundred bytes (160x50's title page is about 10 KB).
+TEST(FarLink, TheTitlePageIsWholeWithinAFewRoundTrips) {
+    for (const auto& [cols, rows] : {std::pair{80, 24}, {160, 50}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        SlowTerminal::Setup setup;
+        setup.cols = cols;
+        setup.rows = rows;
+        SlowTerminal near({"--backend", "terminal", "--seed", "4660"}, setup);
+        ASSERT_TRUE(near.runUntilShown(kBegin, 30s));
+        near.run(1s);
+        const std::string whole = near.screen().text();
+        setup.answerDelay = 500ms;
+        SlowTerminal far({"--backend", "terminal", "--seed", "4660"}, setup);
+        ASSERT_TRUE(far.started());
+        // The probe's answer, then a first small piece: two round trips; a
+        // few more to learn how much the link holds.
+        EXPECT_TRUE(far.run(8 * setup.answerDelay, [&] { return far.screen().text() == whole; }))
+            << far.screen().text();
+        far.type("a");
+        far.run(1s);
+        far.type("b");
+        ASSERT_TRUE(far.runUntilShown(kClosingLast, 30s)) << far.screen().text();
+        far.type("c");
+        EXPECT_EQ(far.waitExit(20s), 0);
+    }
 }
 
 struct FrozenCase {
@@ -160,7 +192,7 @@ struct CharsetCase {
     bool eightBit;     // bytes beyond ASCII
     bool decLines;     // the frame drawn with the DEC line-drawing set
     bool braille;      // the animation in braille
-    bool console;      // the Linux console's colours only
+    int colours;       // what the terminal has: 8 (as the Linux console), 0 (none), 256
     char32_t topLeft;  // of a page's frame
 };
 
@@ -197,8 +229,10 @@ TEST_P(Charsets, AWholeRunInWhatTheTerminalShows) {
     EXPECT_EQ(std::any_of(all.begin(), all.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; }),
               c.eightBit);
     EXPECT_EQ(all.find("\x1b(0") != std::string::npos, c.decLines);
-    if (c.console) {
-        // Every colour code one the console knows: no bright backgrounds, no palettes.
+    if (c.colours < 256) {
+        // Every colour code one the terminal knows: with eight colours no
+        // bright backgrounds, no palettes; with none, bold alone.
+        bool bold = false;
         for (std::size_t at = all.find("\x1b["); at != std::string::npos; at = all.find("\x1b[", at + 2)) {
             const std::size_t end = all.find_first_not_of("0123456789;", at + 2);
             if (end == std::string::npos || all[end] != 'm') continue;
@@ -206,23 +240,30 @@ TEST_P(Charsets, AWholeRunInWhatTheTerminalShows) {
             while (from < end) {
                 const std::size_t semi = std::min(all.find(';', from), end);
                 const int code = semi > from ? std::stoi(all.substr(from, semi - from)) : 0;
-                EXPECT_TRUE(code <= 1 || code == 22 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47))
-                    << "code " << code;
+                if (c.colours == 0)
+                    EXPECT_LE(code, 1) << "code " << code;
+                else
+                    EXPECT_TRUE(code <= 1 || code == 22 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47))
+                        << "code " << code;
+                bold = bold || code == 1;
                 from = semi + 1;
             }
         }
+        EXPECT_TRUE(bold) << "the bright colours are bold";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Charsets,
     ::testing::Values(
-        CharsetCase{"Utf8", {}, true, false, true, false, U'\u2554'},
-        CharsetCase{"CLocale", {"LANG=C"}, false, true, false, false, U'\u250C'},
+        CharsetCase{"Utf8", {}, true, false, true, 256, U'\u2554'},
+        CharsetCase{"CLocale", {"LANG=C"}, false, true, false, 256, U'\u250C'},
         CharsetCase{
-            "CLocaleWithoutLineDrawing", {"LANG=C", "TERM=nolines", "TERMINFO="}, false, false, false, false, U'+'},
-        CharsetCase{"LinuxConsole", {"TERM=linux"}, true, false, false, true, U'\u2554'},
-        CharsetCase{"LinuxConsoleInTheCLocale", {"TERM=linux", "LANG=C"}, false, true, false, true, U'\u250C'}),
+            "CLocaleWithoutLineDrawing", {"LANG=C", "TERM=nolines", "TERMINFO="}, false, false, false, 256, U'+'},
+        CharsetCase{"LinuxConsole", {"TERM=linux"}, true, false, false, 8, U'\u2554'},
+        CharsetCase{"LinuxConsoleInTheCLocale", {"TERM=linux", "LANG=C"}, false, true, false, 8, U'\u250C'},
+        CharsetCase{"EightColours", {"TERM=eight", "TERMINFO="}, true, false, true, 8, U'\u2554'},
+        CharsetCase{"Vt100", {"TERM=vt100"}, true, false, true, 0, U'\u2554'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +187,60 @@ TEST(WindowScaler, WholeScalesAreBlocksOfTheSixteenColours) {
                 wrong += window[static_cast<std::size_t>(y) * out.w + x] !=
                          lut[screen[static_cast<std::size_t>(y / k) * 640 + x / k]];
         EXPECT_EQ(wrong, 0u) << "scale " << k;
+    }
+}
+
+// Smaller than the screen (a settings dialog's preview), no lit pixel is lost:
+// the window pixel each falls in is lit, no other is, and a one-pixel line
+// stays unbroken.
+TEST(WindowScaler, ShrunkEveryLitPixelLightsTheWindowPixelItFallsIn) {
+    struct Case {
+        Size screen;
+        Size out;
+    } cases[] = {{{640, 480}, {200, 150}}, {{640, 480}, {100, 75}}, {{640, 480}, {333, 250}}, {{640, 350}, {200, 150}}};
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.h) + " rows into " + std::to_string(c.out.w) + "x" +
+                     std::to_string(c.out.h));
+        const int w = c.screen.w, h = c.screen.h;
+        Screen screen(static_cast<std::size_t>(w) * h, 0);
+        // Stars, and a line from corner to corner.
+        for (int i = 0; i < 400; ++i) screen[rng() % screen.size()] = static_cast<std::uint8_t>(1 + rng() % 15);
+        for (int x = 0; x < w; ++x) screen[static_cast<std::size_t>(x * (h - 1) / (w - 1)) * w + x] = 14;
+        const Plan p = plan(c.screen, false, c.out);
+        const auto window = whole(Scaler(c.screen, p.dest, p.nearest), screen, c.out);
+        const auto lut = argbPalette();
+        auto lit = [&](int x, int y) {
+            const std::uint32_t v = window[static_cast<std::size_t>(p.dest.y + y) * c.out.w + p.dest.x + x];
+            return v != lut[0];
+        };
+        std::size_t lost = 0, extra = 0;
+        std::vector<std::uint8_t> falls(static_cast<std::size_t>(p.dest.w) * p.dest.h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (screen[static_cast<std::size_t>(y) * w + x])
+                    falls[static_cast<std::size_t>(y * p.dest.h / h) * p.dest.w + x * p.dest.w / w] = 1;
+        for (int y = 0; y < p.dest.h; ++y)
+            for (int x = 0; x < p.dest.w; ++x) {
+                const bool want = falls[static_cast<std::size_t>(y) * p.dest.w + x];
+                lost += want && !lit(x, y);
+                extra += !want && lit(x, y);
+            }
+        EXPECT_EQ(lost, 0u) << "lit screen pixels lost";
+        EXPECT_EQ(extra, 0u) << "window pixels lit with nothing lit under them";
+        // The line: lit in every window column, next to where it was lit in the one before.
+        std::vector<int> before;
+        for (int x = 0; x < p.dest.w; ++x) {
+            const int want = static_cast<int>(static_cast<long>(x) * w / p.dest.w) * (h - 1) / (w - 1) * p.dest.h / h;
+            std::vector<int> here;
+            for (int y = std::max(0, want - 2); y <= std::min(p.dest.h - 1, want + 2); ++y) {
+                const bool joined = before.empty() || std::any_of(before.begin(), before.end(),
+                                                                  [&](int b) { return std::abs(b - y) <= 1; });
+                if (lit(x, y) && joined) here.push_back(y);
+            }
+            ASSERT_FALSE(here.empty()) << "the line breaks at column " << x;
+            before = here;
+        }
     }
 }
 

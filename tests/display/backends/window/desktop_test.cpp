@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "display/backends/window/layout.h"
 #include "display/backends/window/scaler.h"
+#include "process/status.h"
 #include "tests/display/backends/window/picture.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
@@ -95,6 +97,140 @@ TEST_F(Desktop, ChangedPartsAddUpToTheWholePicture) {
         std::size_t differ = 0;
         for (std::size_t i = 0; i < want.size(); ++i) differ += (want[i] & 0xFFFFFF) != shot->rgb[i];
         EXPECT_EQ(differ, 0u) << "pixels differ from the last frame scaled whole";
+    }
+}
+
+// Fullscreen with no window manager is a borderless window the screen's size,
+// marked as such: a window manager started later takes it over as it is, not
+// framed and shifted.
+TEST_F(Desktop, ALateWindowManagerLeavesTheBareFullscreenAsItIs) {
+    if (!testing::installed("openbox")) GTEST_SKIP() << "openbox is needed (scripts/setup.sh)";
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--backend", "window", "--fullscreen", "--no-pages"},
+        onDisplay());
+    const Box picture{0, 32, 1280, 960};
+    ASSERT_EQ(waitForPicture(*client_, client_->root(), picture), "") << child_->err();
+    const unsigned long window = client_->findWindow("demo3d", 5s);
+    ASSERT_NE(window, 0u);
+    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
+    // Taken over: put into a frame of the window manager's.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            const auto tops = client_->topLevels();
+            return std::find(tops.begin(), tops.end(), window) == tops.end();
+        },
+        10s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(waitForPicture(*client_, client_->root(), picture), "");
+}
+
+// Nobody sees a given window its owner has unmapped: nothing is drawn into it
+// (the run goes on), and once it is mapped again it shows the animation as
+// it is by then.
+TEST_F(Desktop, AnUnmappedGivenWindowIsNotDrawnInto) {
+    const unsigned long target = client_->makeWindow(640, 480, kBackground);
+    client_->setMapped(target, false);
+    testing::ChildSetup setup = onDisplay();
+    setup.env.push_back("DEMO3D_PRESENT_STATS=1");
+    testing::Child hidden({testing::programPath(), "--window-id", hexId(target), "--seed", "4660"}, setup);
+    std::this_thread::sleep_for(1500ms);
+    hidden.signal(SIGTERM);
+    ASSERT_EQ(hidden.waitExit(5s), 128 + SIGTERM) << hidden.err();
+    EXPECT_EQ(hidden.err(), "demo3d: 0 frames presented, 0 bytes sent, 0 a frame\n");
+
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--window-id", hexId(target), "--seed", "4660"}, setup);
+    std::this_thread::sleep_for(1000ms);
+    client_->setMapped(target, true);
+    EXPECT_EQ(waitForPicture(*client_, target, {0, 0, 640, 480}), "") << child_->err();
+    const auto shown = client_->shot(target);
+    EXPECT_TRUE(testing::waitUntil([&] { return !(client_->shot(target) == shown); }, 5s))
+        << "the animation does not go on";
+}
+
+// Minimised, the window is drawn no more; restored, it shows the animation
+// as it is by then, and goes on.
+TEST_F(Desktop, AMinimisedWindowShowsTheAnimationAgainWhenRestored) {
+    if (!testing::installed("openbox") || !testing::installed("xdotool"))
+        GTEST_SKIP() << "openbox and xdotool are needed (scripts/setup.sh)";
+    testing::Child wm({"openbox", "--sm-disable"}, onDisplay());
+    ASSERT_TRUE(testing::waitUntil([&] { return client_->windowManagerRunning(); }, 10s));
+    child_ = std::make_unique<testing::Child>(
+        std::vector<std::string>{testing::programPath(), "--backend", "window", "--scale", "1", "--no-pages"},
+        onDisplay());
+    const unsigned long window = client_->findWindow("demo3d", 10s);
+    ASSERT_NE(window, 0u) << child_->err();
+    ASSERT_TRUE(xdotool(x_->display(), {"windowminimize", "--sync", std::to_string(window)}));
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(xdotool(x_->display(), {"windowactivate", "--sync", std::to_string(window)}));
+    ASSERT_EQ(client_->findWindow("demo3d", 10s), window) << "not shown again";
+    EXPECT_EQ(waitForPicture(*client_, window, {0, 0, 640, 480}), "") << child_->err();
+    const auto shown = client_->shot(window);
+    EXPECT_TRUE(testing::waitUntil([&] { return !(client_->shot(window) == shown); }, 5s))
+        << "the animation does not go on";
+}
+
+// The default scale fits the window and its frame into the screen: 2560x1440
+// holds 1920x1440 but not with a title bar, so it is 1280x960, centred.
+TEST(WorkArea, TheWindowAndItsFrameFitTheScreen) {
+    for (const char* tool : {"Xvfb", "openbox"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
+    Xvfb x(2560, 1440);
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    testing::ChildSetup setup;
+    setup.env = {"DISPLAY=" + x.display()};
+    testing::Child wm({"openbox", "--sm-disable"}, setup);
+    XClient client(x.display());
+    ASSERT_TRUE(testing::waitUntil([&] { return client.windowManagerRunning(); }, 10s));
+    testing::Child run({testing::programPath(), "--backend", "window"}, setup);
+    const unsigned long window = client.findWindow("demo3d", 10s);
+    ASSERT_NE(window, 0u) << run.err();
+    std::optional<XClient::Placement> p;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (p = client.placement(window)) && p->top > 0 && p->w == 1280 && p->h == 960; }, 5s))
+        << (p ? std::to_string(p->w) + "x" + std::to_string(p->h) + ", frame top " + std::to_string(p->top) : "");
+    EXPECT_GE(p->x - p->left, 0);
+    EXPECT_GE(p->y - p->top, 0);
+    EXPECT_LE(p->x + p->w + p->right, 2560);
+    EXPECT_LE(p->y + p->h + p->bottom, 1440);
+    // Centred, frame and all, to a pixel.
+    EXPECT_LE(std::abs((p->x - p->left) - (2560 - (p->x + p->w + p->right))), 1);
+    EXPECT_LE(std::abs((p->y - p->top) - (1440 - (p->y + p->h + p->bottom))), 1);
+}
+
+// Every visual an X server offers: the desktop at 8 bits (colour cells), 15,
+// 16, 24 and 30 bits holds the last frame as captured, to the precision of
+// its channels.
+TEST(Depths, TheRootWindowHoldsTheLastFrameAtEveryDepth) {
+    if (!testing::installed("Xvfb")) GTEST_SKIP() << "Xvfb is needed (scripts/setup.sh)";
+    for (int depth : {8, 15, 16, 24, 30}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        Xvfb x(640, 480, depth);
+        ASSERT_TRUE(x.up()) << "Xvfb did not start";
+        testing::TempDir dir("depth");
+        testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x.display()};
+        setup.dir = dir.path();
+        testing::Child run({testing::programPath(), "--root", "--seed", "4660", "--frames", "60", "--delay", "0",
+                            "--capture", "60=f.png"},
+                           setup);
+        ASSERT_EQ(run.waitExit(30s), 0) << run.err();
+        const auto want = readCapture(dir.file("f.png"));
+        ASSERT_TRUE(want);
+        XClient client(x.display());
+        const auto got = client.shot(client.root());
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->w, want->w);
+        ASSERT_EQ(got->h, want->h);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < want->rgb.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>(got->rgb[i] >> shift & 0xFF) -
+                             static_cast<int>(want->rgb[i] >> shift & 0xFF)) > 8) {
+                    ++differ;
+                    break;
+                }
+        EXPECT_EQ(differ, 0u) << "pixels differ from the capture";
     }
 }
 
@@ -223,6 +359,7 @@ struct GoneCase {
     Fate fate;
     int sig = 0;           // sent to the program once the server is stopped
     bool atStart = false;  // stopped before the program starts
+    int keys = 0;          // pressed before: 1 to the animation, 2 to the closing page
 };
 
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
@@ -243,9 +380,15 @@ TEST_P(DisplayGone, EndsWithinASecondWithItsRecording) {
         ASSERT_FALSE(child_->waitExit(0ms)) << "it did not wait for the server: " << child_->err();
     } else {
         child_ = std::make_unique<testing::Child>(args, onDisplay());
-        ASSERT_TRUE(testing::waitUntil([&] { return client_->findWindow("demo3d", 0ms) != 0; }, 10s)) << child_->err();
-        // A few frames into the recording.
+        unsigned long window = 0;
+        ASSERT_TRUE(testing::waitUntil([&] { return (window = client_->findWindow("demo3d", 0ms)) != 0; }, 10s))
+            << child_->err();
+        // A few frames into the recording, or on the page the keys lead to.
         std::this_thread::sleep_for(500ms);
+        for (int i = 0; i < c.keys; ++i) {
+            ASSERT_TRUE(client_->key(window, x_->display(), "space"));
+            std::this_thread::sleep_for(700ms);
+        }
         // The test's own connection would die with the server.
         client_.reset();
         ASSERT_EQ(::kill(x_->pid(), c.fate == Fate::killed ? SIGKILL : SIGSTOP), 0);
@@ -285,8 +428,52 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"StoppedThenSigterm", {"--fullscreen", "--no-pages"}, Fate::stopped, SIGTERM},
                       GoneCase{"StoppedThenCtrlC", {"--screensaver"}, Fate::stopped, SIGINT},
                       GoneCase{"StoppedAtStartThenCtrlC", {"--scale", "1"}, Fate::stopped, SIGINT, true},
-                      GoneCase{"StoppedAtStartThenSigterm", {"--fullscreen"}, Fate::stopped, SIGTERM, true}),
+                      GoneCase{"StoppedAtStartThenSigterm", {"--fullscreen"}, Fate::stopped, SIGTERM, true},
+                      // A page waits for its key: taking the window down must not wait for the server.
+                      GoneCase{"StoppedOnTheTitlePageThenSigterm", {"--scale", "1"}, Fate::stopped, SIGTERM},
+                      GoneCase{"StoppedOnTheTitlePageThenCtrlC", {"--fullscreen"}, Fate::stopped, SIGINT},
+                      GoneCase{
+                          "StoppedOnTheClosingPageThenSigterm", {"--scale", "1"}, Fate::stopped, SIGTERM, false, 2}),
     [](const auto& info) { return info.param.name; });
+
+// A logout: the program and its X server told to end at the same moment,
+// under a window manager. Each time the run ends (of its signal, or of the
+// lost display, whichever it saw first), its recording whole, nothing left
+// running. It used to spin for ever in SDL's wait for the window to go.
+TEST(Logout, EndsWhateverTheServerDoesMeanwhile) {
+    for (const char* tool : {"Xvfb", "openbox"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        testing::TempDir dir("logout");
+        Xvfb x;
+        ASSERT_TRUE(x.up()) << "Xvfb did not start";
+        testing::ChildSetup setup;
+        setup.env = {"DISPLAY=" + x.display()};
+        setup.dir = dir.path();
+        testing::Child wm({"openbox", "--sm-disable"}, setup);
+        {
+            XClient client(x.display());
+            ASSERT_TRUE(testing::waitUntil([&] { return client.windowManagerRunning(); }, 10s));
+        }
+        testing::Child run({testing::programPath(), "--backend", "window", "--seed", "4660", "--record", "r.gif"},
+                           setup);
+        {
+            XClient client(x.display());
+            ASSERT_NE(client.findWindow("demo3d", 10s), 0u) << run.err();
+        }
+        std::this_thread::sleep_for(300ms);
+        run.signal(SIGTERM);
+        ASSERT_EQ(::kill(x.pid(), SIGTERM), 0);
+        // Within a second on a quiet machine; a spinning run never ends.
+        const auto status = run.waitExit(3s);
+        ASSERT_TRUE(status) << "still running after the logout: " << run.err();
+        EXPECT_TRUE(*status == 128 + SIGTERM || *status == kStatusDisplayLost) << *status << " " << run.err();
+        testing::DecodedGif gif;
+        std::string why;
+        EXPECT_TRUE(testing::decodeGifFile(dir.file("r.gif"), gif, why)) << why;
+    }
+}
 
 }  // namespace
 }  // namespace demo3d::windowtest

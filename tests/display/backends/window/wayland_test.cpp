@@ -40,7 +40,8 @@ public:
         std::vector<std::string> args{"weston", "--socket=" + socket_, "--idle-time=0"};
         args.insert(args.end(), backend.begin(), backend.end());
         weston_ = std::make_unique<testing::Child>(args, setup);
-        up_ = testing::waitUntil([&] { return fs::exists(runtime_.file(socket_)); }, 10s);
+        // Its socket's name is there a moment before it listens on it.
+        up_ = testing::waitUntil([&] { return testing::socketAccepts(runtime_.file(socket_)); }, 60s);
     }
     ~Weston() {
         if (weston_) ::kill(weston_->pid(), SIGCONT);
