@@ -1,6 +1,7 @@
 // demo3d in a web browser: main reads the page's options and sets the run up,
 // then returns; the page drives it from its own loop, one turn at a time
-// (demo3dTurn), and asks for the screen and the files it wrote.
+// (demo3dTurn), and asks for the screen; the files it writes reach the page
+// as they are written (outputs/file/memoryfile.cpp).
 #include <emscripten.h>
 
 #include <algorithm>
@@ -11,11 +12,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "outputs/file/memoryfile.h"
 #include "outputs/png/png.h"
-
-EM_JS(void, pageFile, (const char* name, const char* bytes, std::size_t size),
-      { Module.page.file(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size)); });
 
 namespace {
 
@@ -58,7 +55,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double demo3dFrame() {
 }
 
 // The page's "save the screen" button: the live screen as the palette PNG a
-// capture writes, kept as /screen.png until the page takes it. 1 when written.
+// capture writes, handed to the page as /screen.png. 1 when written.
 extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
     const display::Framebuffer* screen = run ? run->program().screen() : nullptr;
     std::string why;
@@ -68,10 +65,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE int demo3dSaveScreen() {
         return 0;
     }
     return 1;
-}
-
-// Hands the page every file the program has completed (the recording, a saved
-// screen): the page keeps them now.
-extern "C" EMSCRIPTEN_KEEPALIVE void demo3dHandFiles() {
-    for (const auto& [name, bytes] : outputs::takeMemoryFiles()) pageFile(name.c_str(), bytes.data(), bytes.size());
 }

@@ -396,9 +396,6 @@
     listening = false;
     if (state.phase !== 'done') phase('done', state.frame);
     if (run.record) {
-      // The files come as they are written (filePiece, fileDone); a program
-      // that keeps them until asked hands them over here.
-      Module._demo3dHandFiles?.();
       offer(recordingLink, files.get(recordPath), 'image/gif', 'demo3d.gif');
       recordingLink.hidden = false;
     }
@@ -418,7 +415,6 @@
       say('The screen could not be saved.');
       return;
     }
-    Module._demo3dHandFiles?.();
     const bytes = files.get(path);
     files.delete(path);
     const a = document.createElement('a');

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "outputs/file/diskfile.h"
 #include "outputs/file/memoryfile.h"
@@ -173,6 +177,44 @@ TEST(MemoryFile, AFileIsThereOnlyOnceCompleteAndUntilTaken) {
 
     EXPECT_FALSE(file.open("", why));
     EXPECT_EQ(why, "empty file name");
+}
+
+// With a sink (the page), a file leaves in pieces as it is written, so a long
+// recording never piles up here: whole once done, forgotten once dropped.
+TEST(MemoryFile, WithASinkAFileLeavesInPiecesAsItIsWritten) {
+    using outputs::MemoryFile;
+    std::map<int, std::string> sent;
+    std::map<std::string, std::string> done;
+    std::vector<int> dropped;
+    std::size_t largest = 0;
+    outputs::setMemoryFileSink({
+        [&](int id, const char* data, std::size_t size) {
+            sent[id].append(data, size);
+            largest = std::max(largest, size);
+        },
+        [&](int id, const std::string& name) { done[name] = sent[id]; },
+        [&](int id) { dropped.push_back(id); },
+    });
+    std::string why;
+    std::string whole;
+    {
+        MemoryFile file, cut;
+        ASSERT_TRUE(file.open("r.gif", why));
+        ASSERT_TRUE(cut.open("c.gif", why));
+        for (int i = 0; i < 5000; ++i) {
+            const std::string chunk(97, static_cast<char>('a' + i % 26));
+            whole += chunk;
+            ASSERT_TRUE(file.write(chunk.data(), chunk.size(), why));
+            ASSERT_TRUE(cut.write(chunk.data(), chunk.size(), why));
+        }
+        EXPECT_GT(sent.size(), 0u) << "nothing left before the end";
+        ASSERT_TRUE(file.commit(why)) << why;
+    }
+    outputs::setMemoryFileSink({});
+    EXPECT_EQ(done, (std::map<std::string, std::string>{{"r.gif", whole}}));
+    EXPECT_LE(largest, MemoryFile::kPieceSize);
+    EXPECT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(outputs::takeMemoryFiles(), (std::map<std::string, std::string>{}));
 }
 
 }  // namespace
