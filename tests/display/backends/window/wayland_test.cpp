@@ -229,28 +229,21 @@ INSTANTIATE_TEST_SUITE_P(Compositors, CompositorGone,
                                            GoneCase{"StoppedAtStartThenCtrlC", false, SIGINT, true}),
                          [](const auto& info) { return info.param.name; });
 
-// With no input devices SDL dies while it starts its video; that is no window,
-// and `auto` goes on to the terminal (here none either: standard input is a file).
-TEST(WestonHeadless, AWindowThatCannotBeMadeIsNoWindow) {
+// Weston's headless backend has no input devices, where SDL's Wayland driver
+// dies while it starts: the window is made all the same, and `auto` picks it.
+TEST(WestonHeadless, AWindowWithoutInputDevices) {
     if (!testing::installed("weston")) GTEST_SKIP() << "weston is needed (scripts/setup.sh)";
     Weston weston({"--backend=headless-backend.so", "--width=640", "--height=480"}, "");
     if (!weston.up()) GTEST_SKIP() << "weston does not start here: " << weston.why();
-    struct Case {
-        std::string backend;
-        std::vector<std::string> says;
-    } cases[] = {
-        {"window", {"graphics could not start: "}},
-        {"auto", {"no window (", "no terminal ("}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.backend);
+    for (const char* backend : {"window", "auto"}) {
+        SCOPED_TRACE(backend);
         testing::ChildSetup setup;
         setup.env = weston.env();
         setup.env.push_back(kNoLeakCheck);
-        const auto run = testing::runProgram({"--backend", c.backend, "--frames", "10"}, setup, 20s);
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_EQ(run.out, "This program requires EGA or VGA graphics\n");
-        for (const std::string& s : c.says) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
+        const auto run = testing::runProgram({"--backend", backend, "--no-pages", "--frames", "10"}, setup, 20s);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
     }
 }
 
