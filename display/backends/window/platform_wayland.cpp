@@ -137,6 +137,22 @@ SDL_Keysym keysym(xkb_keysym_t sym, std::uint32_t evdev, bool ctrl, bool shift, 
     return k;
 }
 
+// A seat's device given back: `release` came with version 3.
+void release(wl_keyboard* k) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(k)) >= 3) {
+        wl_keyboard_release(k);
+    } else {
+        wl_keyboard_destroy(k);
+    }
+}
+void release(wl_pointer* p) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(p)) >= 3) {
+        wl_pointer_release(p);
+    } else {
+        wl_pointer_destroy(p);
+    }
+}
+
 // One buffer of the window's size in shared memory.
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -266,13 +282,19 @@ const wl_registry_listener WaylandWindow::registryListener = {
 const wl_seat_listener WaylandWindow::seatListener = {
     [](void* data, wl_seat* seat, std::uint32_t caps) {
         auto* w = static_cast<WaylandWindow*>(data);
+        // A keyboard that goes (the last one unplugged, a virtual one closed)
+        // leaves its object dead: the one that comes later is a new one.
         if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !w->keyboard_) {
             w->keyboard_ = wl_seat_get_keyboard(seat);
             wl_keyboard_add_listener(w->keyboard_, &keyboardListener, w);
+        } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && w->keyboard_) {
+            release(std::exchange(w->keyboard_, nullptr));
         }
         if ((caps & WL_SEAT_CAPABILITY_POINTER) && !w->pointer_) {
             w->pointer_ = wl_seat_get_pointer(seat);
             wl_pointer_add_listener(w->pointer_, &pointerListener, w);
+        } else if (!(caps & WL_SEAT_CAPABILITY_POINTER) && w->pointer_) {
+            release(std::exchange(w->pointer_, nullptr));
         }
     },
     [](void*, wl_seat*, const char*) {},
@@ -743,8 +765,8 @@ void WaylandWindow::close() {
         if (frame_) libdecor_frame_unref(frame_);
         if (surface_) wl_surface_destroy(surface_);
         if (decor_) libdecor_unref(decor_);
-        if (keyboard_) wl_keyboard_destroy(keyboard_);
-        if (pointer_) wl_pointer_destroy(pointer_);
+        if (keyboard_) release(keyboard_);
+        if (pointer_) release(pointer_);
         if (seat_) wl_seat_destroy(seat_);
         if (output_) wl_output_destroy(output_);
         if (shm_) wl_shm_destroy(shm_);
