@@ -252,6 +252,60 @@ TEST(WestonHeadless, AWindowWithoutInputDevices) {
     }
 }
 
+// GNOME's compositor nested in the test's Xvfb (its output an X window of
+// 800x600), on a session bus of its own. It draws no decorations: libdecor
+// does, and the window shows and takes keys all the same.
+TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
+    for (const char* tool : {"Xvfb", "mutter", "dbus-run-session", "xdotool"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed";
+    Xvfb x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    XClient client(x.display());
+    ASSERT_TRUE(client.up());
+    testing::TempDir runtime("mutter");
+    ::chmod(runtime.path().c_str(), 0700);
+    testing::ChildSetup setup;
+    setup.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "DISPLAY=" + x.display()};
+    testing::Child mutter({"dbus-run-session", "--", "mutter", "--wayland", "--nested", "--wayland-display=mutter"},
+                          setup);
+    if (!testing::waitUntil([&] { return testing::socketAccepts(runtime.file("mutter")); }, 30s))
+        GTEST_SKIP() << "mutter does not start here: " << mutter.err();
+    unsigned long output = 0;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            for (unsigned long w : client.topLevels()) {
+                auto s = client.shot(w);
+                if (s && s->w == 800 && s->h == 600) output = w;
+            }
+            return output != 0;
+        },
+        10s));
+    testing::TempDir dir("mutter-run");
+    testing::ChildSetup onWayland;
+    onWayland.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=mutter", kNoLeakCheck};
+    onWayland.dir = dir.path();
+    testing::Child demo({testing::programPath(), "--seed", "4660", "--capture", "title=t.png"}, onWayland);
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(dir.file("t.png")); }, 15s)) << demo.err();
+    const auto title = readCapture(dir.file("t.png"));
+    ASSERT_TRUE(title);
+    const std::uint32_t frame = title->rgb[static_cast<std::size_t>(title->h / 2) * title->w + 2];
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            auto s = client.shot(output);
+            return s && std::count(s->rgb.begin(), s->rgb.end(), frame) > 1000;
+        },
+        10s))
+        << "the window does not show";
+    // The window has the keyboard once clicked.
+    ASSERT_TRUE(xdotool(x.display(), {"mousemove", "400", "300", "click", "1"}));
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(xdotool(x.display(), {"key", "space"}));
+    }
+    EXPECT_EQ(demo.waitExit(10s), 0) << demo.err();
+    EXPECT_EQ(demo.err(), "");
+}
+
 // A wlroots compositor of the test's own on the headless backend, drawing in
 // software. sway refuses to run as root: then it runs as nobody, in a runtime
 // folder nobody owns.
