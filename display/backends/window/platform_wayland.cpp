@@ -196,6 +196,7 @@ private:
     void pump(KeyQueue& keys, Time until);
     void resize(Size output);
     void markAll();
+    bool keep(std::vector<Rect>& rects, Rect r) const;
     void addDamage(Rect r);
     Buffer* freeBuffer();
     void draw(Buffer& b);
@@ -606,19 +607,25 @@ void WaylandWindow::markAll() {
     }
 }
 
+// Rectangles pile up while the compositor holds a frame back: merged into
+// the tiles they touch, they stay few; only past that all of it is redone.
+bool WaylandWindow::keep(std::vector<Rect>& rects, Rect r) const {
+    rects.push_back(r);
+    if (rects.size() <= kMostRects) return true;
+    rects = coarsen(rects, size_.w, size_.h, kSendTile);
+    return rects.size() <= kMostRects;
+}
+
 void WaylandWindow::addDamage(Rect r) {
     if (r.w <= 0 || r.h <= 0) return;
-    if (!wholeDamage_) {
-        damage_.push_back(r);
-        if (damage_.size() > kMostRects) markAll();
+    if (!wholeDamage_ && !keep(damage_, r)) {
+        wholeDamage_ = true;
+        damage_.clear();
     }
     for (auto& b : buffers_) {
-        if (b->whole) continue;
-        b->stale.push_back(r);
-        if (b->stale.size() > kMostRects) {
-            b->whole = true;
-            b->stale.clear();
-        }
+        if (b->whole || keep(b->stale, r)) continue;
+        b->whole = true;
+        b->stale.clear();
     }
 }
 

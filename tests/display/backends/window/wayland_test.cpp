@@ -468,6 +468,11 @@ TEST_F(OnWlroots, SwayTiledShowsWholePixelsAndTakesKeys) {
         << "the animation did not start";
     ASSERT_TRUE(type(" "));
     ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("e.png")); }, 10s)) << child_->err();
+    // The closing page after the animation's frames, each drawn into whichever
+    // buffer the compositor gave back: no pixel of them is left over.
+    const auto final = readCapture(path("e.png"));
+    ASSERT_TRUE(final);
+    EXPECT_EQ(waitForShot(letterboxed(*final, 2, 1280, 1000)), "") << "the output is not the closing page";
     ASSERT_TRUE(type(" "));
     EXPECT_EQ(child_->waitExit(10s), 0) << child_->err();
     EXPECT_EQ(child_->err(), "");
