@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -270,16 +271,24 @@ TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
                           setup);
     if (!testing::waitUntil([&] { return testing::socketAccepts(runtime.file("mutter")); }, 30s))
         GTEST_SKIP() << "mutter does not start here: " << mutter.err();
+    // Its output, of 800x600, once shown: asked for its pixels before, the X
+    // server refuses. xdotool tells the shown windows.
     unsigned long output = 0;
     ASSERT_TRUE(testing::waitUntil(
         [&] {
-            for (unsigned long w : client.topLevels()) {
+            testing::ChildSetup onX;
+            onX.env = {"DISPLAY=" + x.display()};
+            testing::Child search({"xdotool", "search", "--onlyvisible", "--name", ""}, onX);
+            if (search.waitExit(10s) != 0) return false;
+            for (const std::string& id : testing::words(search.out())) {
+                const unsigned long w = std::strtoul(id.c_str(), nullptr, 10);
                 auto s = client.shot(w);
                 if (s && s->w == 800 && s->h == 600) output = w;
             }
             return output != 0;
         },
-        10s));
+        20s))
+        << "mutter's output window did not show";
     testing::TempDir dir("mutter-run");
     testing::ChildSetup onWayland;
     onWayland.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=mutter", kNoLeakCheck};
