@@ -105,6 +105,7 @@ protected:
         testing::ChildSetup setup;
         setup.env = weston_->env();
         setup.env.push_back(kNoLeakCheck);
+        setup.env.insert(setup.env.end(), extraEnv_.begin(), extraEnv_.end());
         setup.dir = dir_.path();
         return setup;
     }
@@ -112,6 +113,7 @@ protected:
         args.insert(args.begin(), testing::programPath());
         child_ = std::make_unique<testing::Child>(args, onWayland());
     }
+    void fillsTheOutputAndTakesItsKeys();
     bool pointer(int x, int y) { return xdotool(x_->display(), {"mousemove", std::to_string(x), std::to_string(y)}); }
     std::string path(const std::string& name) const { return dir_.file(name); }
 
@@ -121,6 +123,7 @@ protected:
     std::unique_ptr<Weston> weston_;
     unsigned long output_ = 0;
     std::unique_ptr<testing::Child> child_;
+    std::vector<std::string> extraEnv_;
 };
 
 // Where `shot` differs from `want`, all within one box of 32x32 pixels (the
@@ -142,7 +145,19 @@ std::string differsBeyondThePointer(const Image& shot, const Image& want) {
            std::to_string(y1);
 }
 
+// Through SDL too, where the compositor lacks what the program's own path needs.
 TEST_F(Nested, FillsTheOutputAndTakesItsKeys) {
+    for (const char* path : {"", "DEMO3D_WAYLAND=sdl"}) {
+        SCOPED_TRACE(path);
+        extraEnv_.assign(*path ? 1 : 0, path);
+        fs::remove(this->path("t.png"));
+        fs::remove(this->path("e.png"));
+        fillsTheOutputAndTakesItsKeys();
+        if (HasFailure()) return;
+    }
+}
+
+void Nested::fillsTheOutputAndTakesItsKeys() {
     start({"--backend", "window", "--fullscreen", "--seed", "4660", "--capture", "title=t.png", "--capture",
            "final=e.png"});
     ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
