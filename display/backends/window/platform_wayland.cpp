@@ -526,6 +526,13 @@ bool WaylandWindow::roundtrip(std::string& why) {
 
 bool WaylandWindow::open(bool& fallBack, std::string& why) {
     fallBack = false;
+    // Where there is no socket to look for, libwayland would say so on stderr.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name && *name != '/' && !isSet("XDG_RUNTIME_DIR")) {
+        fallBack = true;
+        why = "XDG_RUNTIME_DIR is not set";
+        return false;
+    }
     display_ = wl_display_connect(nullptr);
     if (!display_) {
         fallBack = true;
