@@ -584,7 +584,12 @@ bool WaylandWindow::open(bool& fallBack, std::string& why) {
             why = "stopped by signal " + std::to_string(process::stopSignal());
             return false;
         }
-        if (!dispatch(until) || decorFailed) {
+        if (decorFailed) {
+            fallBack = true;
+            why = "libdecor cannot make a window on this compositor";
+            return false;
+        }
+        if (!dispatch(until)) {
             why = "lost the display " + process::quote(displayName_);
             return false;
         }
