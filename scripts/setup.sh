@@ -8,12 +8,14 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev console-setup-linux
   libsdl2-dev libgif-dev libncurses-dev libdecor-0-plugin-1-cairo
+  libwayland-dev libxkbcommon-dev libdecor-0-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   xterm mlterm kitty konsole xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
+  sway cage grim wtype xwayland mutter dbus-daemon
   desktop-file-utils lintian man-db
   emscripten chromium firefox-esr webkit2gtk-driver brotli
   clang-14 libclang-rt-14-dev clang-format-14 time

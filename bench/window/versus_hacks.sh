@@ -3,8 +3,11 @@
 # galaxy and rocks: for each case a fresh Xvfb of the case's size, the program
 # on it for the same wall time, and the CPU seconds per wall second of the
 # program and of the X server, read from /proc.
-# A last row runs a 640x480 window under weston nested in the Xvfb, where the
-# server's column is weston's.
+# The Wayland rows run the window under weston nested in the Xvfb, and under
+# sway and cage on wlroots' headless backend (as nobody when run as root, in
+# a runtime folder of their own), where the server's column is the
+# compositor's; a "+sdl" row is the same through SDL's Wayland driver
+# (DEMO3D_WAYLAND=sdl).
 # Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [another demo3d ...]
 # Several demo3d binaries (e.g. a build of an older tree) are measured in the
 # same run, one column pair each; a markdown table is written on stdout.
@@ -44,8 +47,12 @@ hz=$(getconf CLK_TCK)
 
 # measure SIZE WM COMMAND...: prints "program_cpu server_cpu"
 measure() {
-    local size=$1 wm=$2
+    local size=$1 wm=$2 sdl=()
     shift 2
+    if [[ $wm == *+sdl ]]; then
+        sdl=(DEMO3D_WAYLAND=sdl)
+        wm=${wm%+sdl}
+    fi
     [ -e "/tmp/.X11-unix/X$number" ] && { echo "display $display is taken (-d another number)" >&2; exit 1; }
     Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
@@ -62,7 +69,41 @@ measure() {
         wmpid=$!
         server=$wmpid
         for _ in $(seq 100); do [ -e "$runtime/bench" ] && break; sleep 0.05; done
-        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bench "$@" >"$work/out" 2>&1 &
+        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bench "${sdl[@]}" "$@" >"$work/out" 2>&1 &
+    elif [ "$wm" = mutter ]; then
+        # On a session bus of its own; the server's column is mutter's, not the bus's.
+        XDG_RUNTIME_DIR=$runtime DISPLAY=$display dbus-run-session -- mutter --wayland --nested \
+            --wayland-display=bench >/dev/null 2>&1 &
+        wmpid=$!
+        for _ in $(seq 200); do [ -e "$runtime/bench" ] && break; sleep 0.05; done
+        server=$(pgrep -n -x mutter -P "$wmpid" || echo "$wmpid")
+        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bench "${sdl[@]}" "$@" >"$work/out" 2>&1 &
+    elif [ "$wm" = sway ] || [ "$wm" = cage ]; then
+        kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null || true
+        xpid=
+        local wl=$work/wl-$wm
+        rm -rf "$wl" && mkdir -m 700 "$wl"
+        printf 'output HEADLESS-1 mode --custom %s\ndefault_border none\nxwayland disable\n' "$size" >"$wl/config"
+        local as=()
+        if [ "$(id -u)" = 0 ]; then
+            chown -R nobody: "$wl"
+            chmod 711 "$work"
+            as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        fi
+        local line=(sway -c "$wl/config")
+        [ "$wm" = cage ] && line=(cage -- sleep 100000)
+        "${as[@]}" env -u DISPLAY HOME="$wl" XDG_RUNTIME_DIR="$wl" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+            WLR_LIBINPUT_NO_DEVICES=1 "${line[@]}" >/dev/null 2>&1 &
+        wmpid=$!
+        server=$wmpid
+        local socket=
+        for _ in $(seq 100); do
+            socket=$(cd "$wl" && ls -d wayland-? 2>/dev/null | head -1 || true)
+            [ -n "$socket" ] && break
+            sleep 0.05
+        done
+        # cage runs its own child: the compositor's CPU is its process's alone.
+        env -u DISPLAY XDG_RUNTIME_DIR="$wl" WAYLAND_DISPLAY="$socket" "${sdl[@]}" "$@" >"$work/out" 2>&1 &
     else
         DISPLAY=$display "$@" >"$work/out" 2>&1 &
     fi
@@ -89,7 +130,25 @@ cases=(
     "3840x2160 fullscreen|3840x2160|wm|--backend window --fullscreen --no-pages"
     "1280x800 --root|1280x800|nowm|--backend window --root"
 )
-command -v weston >/dev/null && cases+=("640x480 window, weston (its CPU as the server's)|1280x1024|weston|--backend window --scale 1 --no-pages")
+if command -v weston >/dev/null; then
+    cases+=("640x480 window, weston (its CPU as the server's)|1280x1024|weston|--backend window --scale 1 --no-pages")
+    cases+=("640x480 window, weston, SDL|1280x1024|weston+sdl|--backend window --scale 1 --no-pages")
+fi
+if command -v mutter >/dev/null && command -v dbus-run-session >/dev/null; then
+    # SDL's Wayland driver does not start under it here: no SDL row.
+    cases+=("640x480 window, mutter (GNOME's)|1280x1024|mutter|--backend window --scale 1 --no-pages")
+fi
+if command -v sway >/dev/null; then
+    cases+=("640x480 window, sway (tiled: the whole output)|640x480|sway|--backend window --no-pages")
+    cases+=("640x480 window, sway, SDL|640x480|sway+sdl|--backend window --no-pages")
+    cases+=("1920x1080 fullscreen, sway|1920x1080|sway|--backend window --fullscreen --no-pages")
+    cases+=("1920x1080 fullscreen, sway, SDL|1920x1080|sway+sdl|--backend window --fullscreen --no-pages")
+fi
+if command -v cage >/dev/null; then
+    # Its headless output is 1280x720; SDL's window never shows there.
+    cases+=("1280x720, cage|1280x720|cage|--backend window --no-pages")
+    cases+=("1280x720 fullscreen (X, for cage)|1280x720|wm|--backend window --fullscreen --no-pages")
+fi
 
 header="| case |"
 rule="|---|"

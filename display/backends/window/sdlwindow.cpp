@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "display/backends/window/keys.h"
+#ifdef DEMO3D_HAVE_WAYLAND
+#include "display/backends/window/platform_wayland.h"
+#endif
 #include "display/backends/window/window.h"
 #include "process/signals.h"
 
@@ -194,6 +197,13 @@ bool canStartWindow(const HostSettings& /*host*/, const BackendSettings* own, st
 
 std::unique_ptr<Backend> openWindow(const HostSettings& /*host*/, const BackendSettings* own, int width, int height,
                                     std::string& why) {
+#ifdef DEMO3D_HAVE_WAYLAND
+    if (waylandWanted(settingsOf(own))) {
+        bool fallBack = false;
+        if (auto window = openWaylandWindow(settingsOf(own), width, height, fallBack, why)) return window;
+        if (!fallBack) return nullptr;
+    }
+#endif
     return openPlatformWindow(settingsOf(own), width, height, why);
 }
 

@@ -1,12 +1,18 @@
-// The program under a real Wayland compositor: weston nested in a private
-// Xvfb (its output is an X window the test can look at and type into), and
-// weston's headless backend, which has no input devices at all.
+// The program under real Wayland compositors: weston nested in a private
+// Xvfb (its output is an X window the test can look at and type into),
+// weston's headless backend, which has no input devices at all, and sway and
+// cage on wlroots' headless backend, looked at with grim and typed into with
+// wtype.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/display/backends/window/picture.h"
@@ -99,6 +105,7 @@ protected:
         testing::ChildSetup setup;
         setup.env = weston_->env();
         setup.env.push_back(kNoLeakCheck);
+        setup.env.insert(setup.env.end(), extraEnv_.begin(), extraEnv_.end());
         setup.dir = dir_.path();
         return setup;
     }
@@ -106,6 +113,7 @@ protected:
         args.insert(args.begin(), testing::programPath());
         child_ = std::make_unique<testing::Child>(args, onWayland());
     }
+    void fillsTheOutputAndTakesItsKeys();
     bool pointer(int x, int y) { return xdotool(x_->display(), {"mousemove", std::to_string(x), std::to_string(y)}); }
     std::string path(const std::string& name) const { return dir_.file(name); }
 
@@ -115,6 +123,7 @@ protected:
     std::unique_ptr<Weston> weston_;
     unsigned long output_ = 0;
     std::unique_ptr<testing::Child> child_;
+    std::vector<std::string> extraEnv_;
 };
 
 // Where `shot` differs from `want`, all within one box of 32x32 pixels (the
@@ -136,7 +145,19 @@ std::string differsBeyondThePointer(const Image& shot, const Image& want) {
            std::to_string(y1);
 }
 
+// Through SDL too, where the compositor lacks what the program's own path needs.
 TEST_F(Nested, FillsTheOutputAndTakesItsKeys) {
+    for (const char* path : {"", "DEMO3D_WAYLAND=sdl"}) {
+        SCOPED_TRACE(path);
+        extraEnv_.assign(*path ? 1 : 0, path);
+        fs::remove(this->path("t.png"));
+        fs::remove(this->path("e.png"));
+        fillsTheOutputAndTakesItsKeys();
+        if (HasFailure()) return;
+    }
+}
+
+void Nested::fillsTheOutputAndTakesItsKeys() {
     start({"--backend", "window", "--fullscreen", "--seed", "4660", "--capture", "title=t.png", "--capture",
            "final=e.png"});
     ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
@@ -229,29 +250,302 @@ INSTANTIATE_TEST_SUITE_P(Compositors, CompositorGone,
                                            GoneCase{"StoppedAtStartThenCtrlC", false, SIGINT, true}),
                          [](const auto& info) { return info.param.name; });
 
-// With no input devices SDL dies while it starts its video; that is no window,
-// and `auto` goes on to the terminal (here none either: standard input is a file).
-TEST(WestonHeadless, AWindowThatCannotBeMadeIsNoWindow) {
+// Weston's headless backend has no input devices, where SDL's Wayland driver
+// dies while it starts: the window is made all the same, and `auto` picks it.
+TEST(WestonHeadless, AWindowWithoutInputDevices) {
     if (!testing::installed("weston")) GTEST_SKIP() << "weston is needed (scripts/setup.sh)";
     Weston weston({"--backend=headless-backend.so", "--width=640", "--height=480"}, "");
     if (!weston.up()) GTEST_SKIP() << "weston does not start here: " << weston.why();
-    struct Case {
-        std::string backend;
-        std::vector<std::string> says;
-    } cases[] = {
-        {"window", {"graphics could not start: "}},
-        {"auto", {"no window (", "no terminal ("}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.backend);
+    for (const char* backend : {"window", "auto"}) {
+        SCOPED_TRACE(backend);
         testing::ChildSetup setup;
         setup.env = weston.env();
         setup.env.push_back(kNoLeakCheck);
-        const auto run = testing::runProgram({"--backend", c.backend, "--frames", "10"}, setup, 20s);
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_EQ(run.out, "This program requires EGA or VGA graphics\n");
-        for (const std::string& s : c.says) EXPECT_NE(run.err.find(s), std::string::npos) << run.err;
+        const auto run = testing::runProgram({"--backend", backend, "--no-pages", "--frames", "10"}, setup, 20s);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
     }
+}
+
+// GNOME's compositor nested in the test's Xvfb (its output an X window of
+// 800x600), on a session bus of its own. It draws no decorations: libdecor
+// does, and the window shows and takes keys all the same.
+TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
+    for (const char* tool : {"Xvfb", "mutter", "dbus-run-session", "xdotool"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed";
+    Xvfb x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    XClient client(x.display());
+    ASSERT_TRUE(client.up());
+    testing::TempDir runtime("mutter");
+    ::chmod(runtime.path().c_str(), 0700);
+    testing::ChildSetup setup;
+    setup.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "DISPLAY=" + x.display()};
+    testing::Child mutter({"dbus-run-session", "--", "mutter", "--wayland", "--nested", "--wayland-display=mutter"},
+                          setup);
+    if (!testing::waitUntil([&] { return testing::socketAccepts(runtime.file("mutter")); }, 30s))
+        GTEST_SKIP() << "mutter does not start here: " << mutter.err();
+    // Its output, of 800x600, once shown: asked for its pixels before, the X
+    // server refuses. xdotool tells the shown windows.
+    unsigned long output = 0;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            testing::ChildSetup onX;
+            onX.env = {"DISPLAY=" + x.display()};
+            testing::Child search({"xdotool", "search", "--onlyvisible", "--name", ""}, onX);
+            if (search.waitExit(10s) != 0) return false;
+            for (const std::string& id : testing::words(search.out())) {
+                const unsigned long w = std::strtoul(id.c_str(), nullptr, 10);
+                auto s = client.shot(w);
+                if (s && s->w == 800 && s->h == 600) output = w;
+            }
+            return output != 0;
+        },
+        20s))
+        << "mutter's output window did not show";
+    testing::TempDir dir("mutter-run");
+    testing::ChildSetup onWayland;
+    onWayland.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=mutter", kNoLeakCheck};
+    onWayland.dir = dir.path();
+    testing::Child demo({testing::programPath(), "--seed", "4660", "--capture", "title=t.png"}, onWayland);
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(dir.file("t.png")); }, 15s)) << demo.err();
+    const auto title = readCapture(dir.file("t.png"));
+    ASSERT_TRUE(title);
+    const std::uint32_t frame = title->rgb[static_cast<std::size_t>(title->h / 2) * title->w + 2];
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            auto s = client.shot(output);
+            return s && std::count(s->rgb.begin(), s->rgb.end(), frame) > 1000;
+        },
+        10s))
+        << "the window does not show";
+    // The window has the keyboard once clicked.
+    ASSERT_TRUE(xdotool(x.display(), {"mousemove", "400", "300", "click", "1"}));
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(xdotool(x.display(), {"key", "space"}));
+    }
+    EXPECT_EQ(demo.waitExit(10s), 0) << demo.err();
+    EXPECT_EQ(demo.err(), "");
+}
+
+// A wlroots compositor of the test's own on the headless backend, drawing in
+// software. sway refuses to run as root: then it runs as nobody, in a runtime
+// folder nobody owns.
+class Wlroots {
+public:
+    explicit Wlroots(const std::vector<std::string>& args, const std::string& config = "") {
+        const bool root = ::geteuid() == 0;
+        ::chmod(runtime_.path().c_str(), 0700);
+        if (!config.empty()) std::ofstream(runtime_.file("config")) << config;
+        if (root && (::chown(runtime_.path().c_str(), kNobody, kNobody) != 0 ||
+                     (!config.empty() && ::chown(runtime_.file("config").c_str(), kNobody, kNobody) != 0))) {
+            return;
+        }
+        testing::ChildSetup setup;
+        setup.env = {"XDG_RUNTIME_DIR=" + runtime_.path(), "HOME=" + runtime_.path(), "WLR_BACKENDS=headless",
+                     "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
+        if (root) setup.user = kNobody;
+        std::vector<std::string> line = args;
+        for (std::string& a : line)
+            if (a == "CONFIG") a = runtime_.file("config");
+        compositor_ = std::make_unique<testing::Child>(line, setup);
+        // Its socket is the first wayland-N there that accepts.
+        up_ = testing::waitUntil(
+                  [&] {
+                      for (const std::string& name : runtime_.names())
+                          if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos &&
+                              testing::socketAccepts(runtime_.file(name))) {
+                              socket_ = name;
+                              return true;
+                          }
+                      return !compositor_->waitExit(0ms).has_value() ? false : true;
+                  },
+                  30s) &&
+              !socket_.empty();
+    }
+    bool up() const { return up_; }
+    std::string why() const { return compositor_ ? compositor_->err() : "cannot give nobody its runtime folder"; }
+    std::vector<std::string> env() const {
+        return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
+    }
+    const testing::TempDir& runtime() const { return runtime_; }
+    // A tool of the desktop's (grim, wtype, swaymsg) run to its end; its status.
+    int tool(std::vector<std::string> args, std::string* out = nullptr) const {
+        testing::ChildSetup setup;
+        setup.env = env();
+        for (const std::string& name : runtime_.names())
+            if (name.rfind("sway-ipc.", 0) == 0) setup.env.push_back("SWAYSOCK=" + runtime_.file(name));
+        testing::Child c(args, setup);
+        const auto status = c.waitExit(20s);
+        if (out) *out = c.err();
+        return status ? *status : -1;
+    }
+    // The whole output, as grim takes it.
+    std::optional<Image> shot() const {
+        const std::string file = runtime_.file("shot.ppm");
+        if (tool({"grim", "-t", "ppm", file}) != 0) return std::nullopt;
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, most = 0;
+        in >> magic >> w >> h >> most;
+        in.get();
+        if (magic != "P6" || most != 255 || w <= 0 || h <= 0) return std::nullopt;
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 3);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+            return std::nullopt;
+        Image image{w, h, {}};
+        for (std::size_t i = 0; i < bytes.size(); i += 3)
+            image.rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+        return image;
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    testing::TempDir runtime_{"wlroots"};
+    std::string socket_;
+    std::unique_ptr<testing::Child> compositor_;
+    bool up_ = false;
+};
+
+// sway with one output of 1280x1000, no borders and no bar: its one tiled
+// window is the whole output, where 640x480 fits at scale 2 with a bar of
+// 20 rows above and below.
+const char* const kSwayConfig =
+    "output HEADLESS-1 mode --custom 1280x1000\n"
+    "default_border none\n"
+    "xwayland disable\n";
+
+class OnWlroots : public ::testing::Test {
+protected:
+    void startCompositor(const std::vector<std::string>& args, const std::string& config = "") {
+        for (const char* tool : {args[0].c_str(), "grim"})
+            if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
+        compositor_ = std::make_unique<Wlroots>(args, config);
+        if (!compositor_->up()) GTEST_SKIP() << args[0] << " does not start here: " << compositor_->why();
+    }
+    void start(std::vector<std::string> args) {
+        args.insert(args.begin(), testing::programPath());
+        testing::ChildSetup setup;
+        setup.env = compositor_->env();
+        setup.env.push_back(kNoLeakCheck);
+        setup.dir = dir_.path();
+        child_ = std::make_unique<testing::Child>(args, setup);
+    }
+    // The output shows `want`, give or take the pointer; the last fault otherwise.
+    std::string waitForShot(const Image& want) {
+        std::string fault = "no shot";
+        for (int i = 0; i < 50 && !fault.empty(); ++i) {
+            if (auto shot = compositor_->shot()) fault = differsBeyondThePointer(*shot, want);
+            if (!fault.empty()) std::this_thread::sleep_for(100ms);
+        }
+        return fault;
+    }
+    // wtype's first key is lost unless it waits a moment before it.
+    bool type(const std::string& keys) { return compositor_->tool({"wtype", "-s", "300", keys}) == 0; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+    void TearDown() override {
+        child_.reset();
+        compositor_.reset();
+    }
+
+    testing::TempDir dir_{"wlroots-run"};
+    std::unique_ptr<Wlroots> compositor_;
+    std::unique_ptr<testing::Child> child_;
+};
+
+// `capture` blown up by `k` in the middle of a w x h output, black around it.
+Image letterboxed(const Image& capture, int k, int w, int h) {
+    Image want{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, 0)};
+    const int x0 = (w - capture.w * k) / 2, y0 = (h - capture.h * k) / 2;
+    for (int y = 0; y < capture.h * k; ++y)
+        for (int x = 0; x < capture.w * k; ++x)
+            want.rgb[static_cast<std::size_t>(y0 + y) * w + x0 + x] = capture.rgb[(y / k) * capture.w + x / k];
+    return want;
+}
+
+// Tiled, the compositor sets the size: whole pixels and a letterbox, the
+// same pixels as the capture; keys through its keyboard.
+TEST_F(OnWlroots, SwayTiledShowsWholePixelsAndTakesKeys) {
+    startCompositor({"sway", "-c", "CONFIG"}, kSwayConfig);
+    if (!testing::installed("wtype")) GTEST_SKIP() << "wtype is needed (scripts/setup.sh)";
+    start({"--backend", "window", "--seed", "4660", "--capture", "title=t.png", "--capture", "final=e.png"});
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
+    const auto title = readCapture(path("t.png"));
+    ASSERT_TRUE(title);
+    const Image want = letterboxed(*title, 2, 1280, 1000);
+    EXPECT_EQ(waitForShot(want), "") << "the output is not the title page at scale 2, letterboxed";
+
+    // A lone shift is no key; the space is.
+    ASSERT_EQ(compositor_->tool({"wtype", "-s", "300", "-M", "shift", "-m", "shift"}), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(waitForShot(want), "") << "a lone shift started the animation";
+    ASSERT_TRUE(type(" "));
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            auto s = compositor_->shot();
+            return s && !differsBeyondThePointer(*s, want).empty();
+        },
+        10s))
+        << "the animation did not start";
+    ASSERT_TRUE(type(" "));
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("e.png")); }, 10s)) << child_->err();
+    // The closing page after the animation's frames, each drawn into whichever
+    // buffer the compositor gave back: no pixel of them is left over.
+    const auto final = readCapture(path("e.png"));
+    ASSERT_TRUE(final);
+    EXPECT_EQ(waitForShot(letterboxed(*final, 2, 1280, 1000)), "") << "the output is not the closing page";
+    ASSERT_TRUE(type(" "));
+    EXPECT_EQ(child_->waitExit(10s), 0) << child_->err();
+    EXPECT_EQ(child_->err(), "");
+}
+
+// The compositor closing the window ends the run with status 0; the
+// compositor going away ends it with status 4, naming it.
+TEST_F(OnWlroots, SwayClosingTheWindowOrGoingAway) {
+    startCompositor({"sway", "-c", "CONFIG"}, kSwayConfig);
+    if (!testing::installed("swaymsg")) GTEST_SKIP() << "swaymsg is needed (scripts/setup.sh)";
+    start({"--backend", "window", "--no-pages", "--seed", "4660"});
+    std::string said;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            return compositor_->tool({"swaymsg", "[app_id=demo3d] kill"}, &said) == 0;
+        },
+        15s))
+        << said << child_->err();
+    EXPECT_EQ(child_->waitExit(5s), 0) << child_->err();
+    EXPECT_EQ(child_->err(), "");
+
+    start({"--backend", "window", "--no-pages", "--seed", "4660"});
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_FALSE(child_->waitExit(0ms)) << child_->err();
+    compositor_.reset();
+    const auto status = child_->waitExit(3s);
+    ASSERT_TRUE(status) << "still running after the compositor went";
+    EXPECT_EQ(*status, 4);
+    EXPECT_EQ(child_->err().rfind("demo3d: lost the display wayland-", 0), 0u) << child_->err();
+}
+
+// cage wants its clients to draw their own decorations: the window shows all the same.
+TEST_F(OnWlroots, CageShowsTheWindow) {
+    startCompositor({"cage", "--", "sleep", "600"});
+    start({"--backend", "window", "--seed", "4660", "--capture", "title=t.png"});
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
+    const auto title = readCapture(path("t.png"));
+    ASSERT_TRUE(title);
+    // The title page's frame, in its colour, on the output.
+    const std::uint32_t frame = title->rgb[static_cast<std::size_t>(title->h / 2) * title->w + 2];
+    ASSERT_NE(frame, 0u);
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            auto s = compositor_->shot();
+            return s && std::count(s->rgb.begin(), s->rgb.end(), frame) > 1000;
+        },
+        10s))
+        << "the window does not show";
+    ASSERT_FALSE(child_->waitExit(0ms)) << child_->err();
 }
 
 }  // namespace
