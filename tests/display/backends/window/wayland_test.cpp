@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "tests/display/backends/window/picture.h"
@@ -20,6 +19,7 @@
 #include "tests/support/files.h"
 #include "tests/support/gifread.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wlroots.h"
 #include "tests/support/xsession.h"
 
 namespace demo3d::windowtest {
@@ -330,99 +330,16 @@ TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
     EXPECT_EQ(demo.err(), "");
 }
 
-// A wlroots compositor of the test's own on the headless backend, drawing in
-// software. sway refuses to run as root: then it runs as nobody, in a runtime
-// folder nobody owns.
-class Wlroots {
-public:
-    explicit Wlroots(const std::vector<std::string>& args, const std::string& config = "") {
-        const bool root = ::geteuid() == 0;
-        ::chmod(runtime_.path().c_str(), 0700);
-        if (!config.empty()) std::ofstream(runtime_.file("config")) << config;
-        if (root && (::chown(runtime_.path().c_str(), kNobody, kNobody) != 0 ||
-                     (!config.empty() && ::chown(runtime_.file("config").c_str(), kNobody, kNobody) != 0))) {
-            return;
-        }
-        testing::ChildSetup setup;
-        setup.env = {"XDG_RUNTIME_DIR=" + runtime_.path(), "HOME=" + runtime_.path(), "WLR_BACKENDS=headless",
-                     "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
-        if (root) setup.user = kNobody;
-        std::vector<std::string> line = args;
-        for (std::string& a : line)
-            if (a == "CONFIG") a = runtime_.file("config");
-        compositor_ = std::make_unique<testing::Child>(line, setup);
-        // Its socket is the first wayland-N there that accepts.
-        up_ = testing::waitUntil(
-                  [&] {
-                      for (const std::string& name : runtime_.names())
-                          if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos &&
-                              testing::socketAccepts(runtime_.file(name))) {
-                              socket_ = name;
-                              return true;
-                          }
-                      return !compositor_->waitExit(0ms).has_value() ? false : true;
-                  },
-                  30s) &&
-              !socket_.empty();
-    }
-    bool up() const { return up_; }
-    std::string why() const { return compositor_ ? compositor_->err() : "cannot give nobody its runtime folder"; }
-    std::vector<std::string> env() const {
-        return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
-    }
-    const testing::TempDir& runtime() const { return runtime_; }
-    // A tool of the desktop's (grim, wtype, swaymsg) run to its end; its status.
-    int tool(std::vector<std::string> args, std::string* out = nullptr) const {
-        testing::ChildSetup setup;
-        setup.env = env();
-        for (const std::string& name : runtime_.names())
-            if (name.rfind("sway-ipc.", 0) == 0) setup.env.push_back("SWAYSOCK=" + runtime_.file(name));
-        testing::Child c(args, setup);
-        const auto status = c.waitExit(20s);
-        if (out) *out = c.err();
-        return status ? *status : -1;
-    }
-    // The whole output, as grim takes it.
-    std::optional<Image> shot() const {
-        const std::string file = runtime_.file("shot.ppm");
-        if (tool({"grim", "-t", "ppm", file}) != 0) return std::nullopt;
-        std::ifstream in(file, std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, most = 0;
-        in >> magic >> w >> h >> most;
-        in.get();
-        if (magic != "P6" || most != 255 || w <= 0 || h <= 0) return std::nullopt;
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(w) * h * 3);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-            return std::nullopt;
-        Image image{w, h, {}};
-        for (std::size_t i = 0; i < bytes.size(); i += 3)
-            image.rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-        return image;
-    }
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    testing::TempDir runtime_{"wlroots"};
-    std::string socket_;
-    std::unique_ptr<testing::Child> compositor_;
-    bool up_ = false;
-};
-
-// sway with one output of 1280x1000, no borders and no bar: its one tiled
-// window is the whole output, where 640x480 fits at scale 2 with a bar of
-// 20 rows above and below.
-const char* const kSwayConfig =
-    "output HEADLESS-1 mode --custom 1280x1000\n"
-    "default_border none\n"
-    "xwayland disable\n";
+// sway's one tiled window is the whole output of 1280x1000, where 640x480
+// fits at scale 2 with a bar of 20 rows above and below.
+const std::string kSwayConfig = testing::swayConfig(1280, 1000);
 
 class OnWlroots : public ::testing::Test {
 protected:
     void startCompositor(const std::vector<std::string>& args, const std::string& config = "") {
         for (const char* tool : {args[0].c_str(), "grim"})
             if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed (scripts/setup.sh)";
-        compositor_ = std::make_unique<Wlroots>(args, config);
+        compositor_ = std::make_unique<testing::Wlroots>(args, config);
         if (!compositor_->up()) GTEST_SKIP() << args[0] << " does not start here: " << compositor_->why();
     }
     void start(std::vector<std::string> args) {
@@ -433,11 +350,17 @@ protected:
         setup.dir = dir_.path();
         child_ = std::make_unique<testing::Child>(args, setup);
     }
+    // The whole output, as grim takes it.
+    std::optional<Image> shot() const {
+        auto s = compositor_->shot();
+        if (!s) return std::nullopt;
+        return Image{s->width, s->height, std::move(s->rgb)};
+    }
     // The output shows `want`, give or take the pointer; the last fault otherwise.
     std::string waitForShot(const Image& want) {
         std::string fault = "no shot";
         for (int i = 0; i < 50 && !fault.empty(); ++i) {
-            if (auto shot = compositor_->shot()) fault = differsBeyondThePointer(*shot, want);
+            if (auto shot = this->shot()) fault = differsBeyondThePointer(*shot, want);
             if (!fault.empty()) std::this_thread::sleep_for(100ms);
         }
         return fault;
@@ -452,7 +375,7 @@ protected:
     }
 
     testing::TempDir dir_{"wlroots-run"};
-    std::unique_ptr<Wlroots> compositor_;
+    std::unique_ptr<testing::Wlroots> compositor_;
     std::unique_ptr<testing::Child> child_;
 };
 
@@ -485,7 +408,7 @@ TEST_F(OnWlroots, SwayTiledShowsWholePixelsAndTakesKeys) {
     ASSERT_TRUE(type(" "));
     EXPECT_TRUE(testing::waitUntil(
         [&] {
-            auto s = compositor_->shot();
+            auto s = shot();
             return s && !differsBeyondThePointer(*s, want).empty();
         },
         10s))
