@@ -13,7 +13,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
-  xterm mlterm kitty konsole xfonts-base
+  xterm mlterm kitty konsole foot xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
   sway cage grim wtype xwayland mutter dbus-daemon
   desktop-file-utils lintian man-db

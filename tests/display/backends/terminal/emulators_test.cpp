@@ -1,8 +1,9 @@
 // The program in the terminal emulators Debian ships (xterm as it comes and
-// as a VT340, mlterm, kitty, konsole), each on an X display of its own:
+// as a VT340, mlterm, kitty, konsole), each on an X display of its own, and
+// foot in a headless sway:
 // screenshots of the title page, the animation and the closing page, against
-// the headless captures of the same seed. Where an emulator or Xvfb is
-// missing, the case is skipped.
+// the headless captures of the same seed. Where an emulator or its display
+// is missing or does not start, the case is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "tests/support/files.h"
 #include "tests/support/png.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wlroots.h"
 #include "tests/support/xshot.h"
 
 namespace {
@@ -26,9 +28,11 @@ using namespace std::chrono_literals;
 using demo3d::testing::Shot;
 
 constexpr int kSeed = 4660;
+// sway's output, which the one tiled foot fills.
+constexpr int kFootOutput[2] = {1280, 800};
 
 // vt340Small: taking sixel pictures of 320x200 pixels at the most.
-enum class Emulator { xterm, vt340, vt340Small, mlterm, kitty, konsole };
+enum class Emulator { xterm, vt340, vt340Small, mlterm, kitty, konsole, foot };
 
 struct EmulatorCase {
     const char* name;
@@ -54,6 +58,7 @@ const EmulatorCase kCases[] = {
      "the terminal shows no sixel pictures, so it was drawn with kitty pictures instead"},
     {"KonsoleSixel", Emulator::konsole, 120, 40, "sixel", ""},
     {"KonsoleKitty", Emulator::konsole, 120, 40, "auto", ""},
+    {"FootSixel", Emulator::foot, 160, 50, "auto", ""},
     {"Vt340TooSmallForTheTexts", Emulator::vt340Small, 160, 50, "sixel",
      "the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead"},
 };
@@ -70,6 +75,8 @@ const char* programOf(Emulator e) {
             return "kitty";
         case Emulator::konsole:
             return "konsole";
+        case Emulator::foot:
+            return "foot";
     }
     return "";
 }
@@ -124,12 +131,20 @@ std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& 
                     "sh",
                     "-c",
                     command};
+        case Emulator::foot:
+            // Tiled, it is as large as sway's output (see kFootOutput).
+            return {"foot", "sh", "-c", command};
     }
     return {};
 }
 
 bool lit(std::uint32_t rgb) { return std::max({rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255}) > 60; }
 bool black(std::uint32_t rgb) { return std::max({rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255}) < 40; }
+// The pages' rules are blue, a colour none of their texts has.
+bool blue(std::uint32_t rgb) {
+    const int r = rgb >> 16 & 255, g = rgb >> 8 & 255, b = rgb & 255;
+    return b >= 128 && b > r + 60 && b > g + 60;
+}
 
 // The bounding box of what is lit, a few pixels in from the window's edges
 // (where a terminal may keep a border of its own).
@@ -172,10 +187,18 @@ protected:
         const EmulatorCase& c = GetParam();
         if (!demo3d::testing::installed(programOf(c.emulator)))
             GTEST_SKIP() << programOf(c.emulator) << " is not installed (scripts/setup.sh)";
-        if (!demo3d::testing::installed("import") || !demo3d::testing::installed("xdotool"))
-            GTEST_SKIP() << "ImageMagick's import or xdotool is not installed (scripts/setup.sh)";
-        x_.emplace();
-        if (!x_->started()) GTEST_SKIP() << "Xvfb could not start";
+        if (onSway()) {
+            for (const char* tool : {"sway", "swaymsg", "grim", "wtype"})
+                if (!demo3d::testing::installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+            sway_.emplace(std::vector<std::string>{"sway", "-c", "CONFIG"},
+                          demo3d::testing::swayConfig(kFootOutput[0], kFootOutput[1]));
+            if (!sway_->up()) GTEST_SKIP() << "sway does not start here: " << sway_->why();
+        } else {
+            if (!demo3d::testing::installed("import") || !demo3d::testing::installed("xdotool"))
+                GTEST_SKIP() << "ImageMagick's import or xdotool is not installed (scripts/setup.sh)";
+            x_.emplace();
+            if (!x_->started()) GTEST_SKIP() << "Xvfb could not start";
+        }
         // What the screen holds, headless.
         const auto r = demo3d::testing::runProgram({"--backend", "headless", "--seed", std::to_string(kSeed),
                                                     "--capture", "title=" + dir_.file("title.png"), "--capture",
@@ -189,9 +212,27 @@ protected:
                                     std::to_string(kSeed) + " --term-graphics " + c.graphics +
                                     " 2> err; echo $? > status.tmp; mv status.tmp status";
         demo3d::testing::ChildSetup setup;
-        setup.env = {"DISPLAY=" + x_->display(), "LIBGL_ALWAYS_SOFTWARE=1", "LC_ALL=C.UTF-8"};
+        setup.env = {"LIBGL_ALWAYS_SOFTWARE=1", "LC_ALL=C.UTF-8"};
+        if (onSway()) {
+            const auto onIt = sway_->env();
+            setup.env.insert(setup.env.end(), onIt.begin(), onIt.end());
+        } else {
+            setup.env.push_back("DISPLAY=" + x_->display());
+        }
         setup.drop = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM", "TERM"};
         emulator_.emplace(emulatorArgs(c, command), setup);
+        if (onSway()) {
+            // The program has started once its shell wrote its pid.
+            if (!demo3d::testing::waitUntil(
+                    [&] {
+                        return !demo3d::testing::readFile(dir_.file("pid")).empty() ||
+                               emulator_->waitExit(0ms).has_value();
+                    },
+                    30s) ||
+                demo3d::testing::readFile(dir_.file("pid")).empty())
+                GTEST_SKIP() << "foot does not start here: " << emulator_->err();
+            return;
+        }
         ASSERT_TRUE(demo3d::testing::waitUntil(
             [&] {
                 window_ = demo3d::testing::windowOf(x_->display(), emulator_->pid()).value_or("");
@@ -206,6 +247,7 @@ protected:
     // The window's pixels; of konsole's, those below its toolbar (and the
     // toolbar's lower edge).
     std::optional<Shot> shoot() {
+        if (onSway()) return sway_->shot();
         auto shot = demo3d::testing::screenshot(x_->display(), window_);
         if (!shot || GetParam().emulator != Emulator::konsole) return shot;
         // Its toolbar is light grey (a gradient), the picture's white pure.
@@ -258,7 +300,20 @@ protected:
         if (const char* d = std::getenv("DEMO3D_SHOTS"))
             demo3d::testing::savePpm(shot, std::string(d) + "/" + GetParam().name + "-" + what + ".ppm");
     }
-    void key() { ASSERT_TRUE(demo3d::testing::typeKey(x_->display(), window_, "x")); }
+    void key() {
+        // wtype's first key is lost unless it waits a moment before it.
+        if (onSway())
+            ASSERT_EQ(sway_->tool({"wtype", "-s", "300", "x"}), 0);
+        else
+            ASSERT_TRUE(demo3d::testing::typeKey(x_->display(), window_, "x"));
+    }
+    // The window hidden and shown again; on sway, by going to another
+    // workspace and back.
+    bool remap() {
+        if (!onSway()) return demo3d::testing::remap(x_->display(), window_);
+        return sway_->tool({"swaymsg", "workspace", "2"}) == 0 && sway_->tool({"swaymsg", "workspace", "1"}) == 0;
+    }
+    bool onSway() const { return GetParam().emulator == Emulator::foot; }
 
     // The page's frame on all four edges of the picture, black all around
     // it, and its texts where the capture has them and nowhere else.
@@ -294,6 +349,34 @@ protected:
             for (int x = kInset; x < shot.width - kInset; ++x)
                 if ((x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) && !black(shot.at(x, y))) ++notBlack;
         EXPECT_EQ(notBlack, 0) << "pixels in the margins that are not black";
+        // The rules: the capture's blue lines inside the frame, each shown
+        // along most of its length where it belongs, give or take the two
+        // grid rows the texts have (the grid below would take a missing rule
+        // for a row of the texts next to it).
+        const std::vector<std::uint32_t> rgb = capture.rgb();
+        for (int y = capture.height / 12; y < capture.height - capture.height / 12; ++y) {
+            // Its longest unbroken blue run: a text's letters have gaps.
+            int x0 = 0, x1 = -1;
+            for (int x = capture.width / 16, from = x; x < capture.width - capture.width / 16; ++x) {
+                if (!blue(rgb[static_cast<std::size_t>(y) * capture.width + x]))
+                    from = x + 1;
+                else if (x - from > x1 - x0)
+                    x0 = from, x1 = x;
+            }
+            if (x1 - x0 < capture.width / 10) continue;
+            const int sy = b.y0 + y * b.height() / capture.height, slack = 2 * b.height() / Coarse::kH;
+            const int sx0 = b.x0 + x0 * b.width() / capture.width, sx1 = b.x0 + x1 * b.width() / capture.width;
+            int shown = 0;
+            for (int x = sx0; x <= sx1; ++x) {
+                bool any = false;
+                for (int yy = std::max(0, sy - slack); yy <= std::min(shot.height - 1, sy + slack) && !any; ++yy)
+                    any = blue(shot.at(x, yy));
+                shown += any;
+            }
+            EXPECT_GT(static_cast<double>(shown) / (sx1 - sx0 + 1), 0.6)
+                << "the rule on the capture's row " << y << " is missing";
+            ++y;  // a rule two pixels high is one rule
+        }
         // Texts: compared on a coarse grid over the picture, row by row. A
         // terminal's text is as wide as its font makes it, centred where the
         // capture's is, and on whole terminal rows: two grid rows of slack.
@@ -353,6 +436,7 @@ protected:
 
     demo3d::testing::TempDir dir_{"emulator"};
     std::optional<demo3d::testing::Xvfb> x_;
+    std::optional<demo3d::testing::Wlroots> sway_;
     std::optional<demo3d::testing::Child> emulator_;
     std::string window_;
     std::optional<demo3d::testing::Png> title_, final_;
@@ -453,7 +537,7 @@ TEST_P(Pictures, KeepChangingAndRepaintEverything) {
     }
     key();
     settled("closing");
-    ASSERT_TRUE(demo3d::testing::remap(x_->display(), window_));
+    ASSERT_TRUE(remap());
     expectPage(settled("closing-remapped"), *final_, "closing page, unmapped and mapped again");
     key();
     ASSERT_TRUE(
@@ -461,7 +545,7 @@ TEST_P(Pictures, KeepChangingAndRepaintEverything) {
         << "the program did not end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, Pictures, ::testing::Values(kCases[2], kCases[5], kCases[6]),
+INSTANTIATE_TEST_SUITE_P(Debian, Pictures, ::testing::Values(kCases[2], kCases[5], kCases[6], kCases[10]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
