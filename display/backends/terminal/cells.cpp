@@ -145,6 +145,18 @@ void CellGrid::build(const Framebuffer& fb, const Layout& layout, Dots dots, Gly
     placeTexts(fb, rules, firstRow, lastRow, glyphs == Glyphs::ascii ? U'-' : U'\u2500');
 }
 
+int CellGrid::ruleRow(const Rule& rule, int fbHeight) const {
+    const Layout& l = layout_;
+    int row = l.top + static_cast<int>(std::floor(rule.y * static_cast<double>(l.height) / fbHeight));
+    const auto below = std::lower_bound(placed_.begin(), placed_.end(), std::pair<double, int>{rule.y, -1});
+    if (below != placed_.begin() && below != placed_.end()) {
+        const auto above = below - 1;
+        const double f = (rule.y - above->first) / (below->first - above->first);
+        row = above->second + static_cast<int>(std::lround(f * (below->second - above->second)));
+    }
+    return std::clamp(row, firstRow_, lastRow_);
+}
+
 void CellGrid::keepRows(const std::vector<std::uint8_t>& keep) {
     for (int r = 0; r < layout_.rows; ++r)
         if (!keep[r]) std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(r) * layout_.cols, layout_.cols, Cell{});
@@ -217,7 +229,8 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
     const std::vector<TextRun>& texts = fb.texts();
     const std::vector<int> wanted = textRows(texts, l, fb.height(), firstRow, lastRow);
     // Where each text went, by its centre in pixels, for the rules.
-    std::vector<std::pair<double, int>> placed;
+    placed_.clear();
+    firstRow_ = firstRow, lastRow_ = lastRow;
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const TextRun& t = texts[k];
         const int n = static_cast<int>(t.text.size());
@@ -245,7 +258,7 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
             chosen == row && chosen > l.top && chosen < l.top + l.height - 1 && c0 > l.left && c1 < l.left + l.width;
         textsFit_ = textsFit_ && (inside || t.text.find_first_not_of(' ') == std::string::npos);
         taken[chosen].emplace_back(c0, c1);
-        placed.emplace_back(static_cast<double>(t.top) + 4.0, chosen);
+        placed_.emplace_back(static_cast<double>(t.top) + 4.0, chosen);
         for (int i = 0; i < n; ++i) {
             const int c = c0 + i;
             if (c < 0 || c >= l.cols) continue;
@@ -258,18 +271,9 @@ void CellGrid::placeTexts(const Framebuffer& fb, const std::vector<Rule>& rules,
             }
         }
     }
-    std::sort(placed.begin(), placed.end());
+    std::sort(placed_.begin(), placed_.end());
     for (const Rule& rule : rules) {
-        // Between the texts above and below it as it was between them in
-        // pixels, so that a rule midway stays midway however the rows fall.
-        int row = l.top + static_cast<int>(std::floor(rule.y * static_cast<double>(l.height) / fb.height()));
-        const auto below = std::lower_bound(placed.begin(), placed.end(), std::pair<double, int>{rule.y, -1});
-        if (below != placed.begin() && below != placed.end()) {
-            const auto above = below - 1;
-            const double f = (rule.y - above->first) / (below->first - above->first);
-            row = above->second + static_cast<int>(std::lround(f * (below->second - above->second)));
-        }
-        row = std::clamp(row, firstRow, lastRow);
+        const int row = ruleRow(rule, fb.height());
         const int c0 = l.left + static_cast<int>(std::floor(rule.x0 * static_cast<double>(l.width) / fb.width()));
         const int c1 = l.left + static_cast<int>(std::floor(rule.x1 * static_cast<double>(l.width) / fb.width()));
         for (int c = std::max(c0, 0); c <= c1 && c < l.cols; ++c) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "display/backends/terminal/braille.h"
@@ -37,6 +38,10 @@ public:
     bool textsFit() const { return textsFit_; }
     const std::vector<Cell>& cells() const { return cells_; }
     const Cell& at(int col, int row) const { return cells_[static_cast<std::size_t>(row) * layout_.cols + col]; }
+    // The row the last build gives a rule: between the texts above and below
+    // it as it was between them in pixels, so that a rule midway stays
+    // midway however the rows fall.
+    int ruleRow(const Rule& rule, int fbHeight) const;
 
 private:
     void buildQuadrants(const std::uint8_t* pixels, int w, int h);
@@ -46,6 +51,8 @@ private:
 
     Layout layout_;
     bool textsFit_ = true;
+    std::vector<std::pair<double, int>> placed_;  // each text's centre in pixels and its row, sorted
+    int firstRow_ = 0, lastRow_ = 0;
     std::vector<Cell> cells_;
     std::vector<std::uint8_t> sub_;     // sub-cell colours, row by row
     std::vector<std::uint8_t> masked_;  // the pixels with the texts' glyphs (and a page's frame, rules) taken out

@@ -2,6 +2,9 @@
 #include "display/backends/terminal/pixelpainter.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "display/backends/terminal/page.h"
 
 namespace demo3d::display::term {
 
@@ -24,6 +27,7 @@ void PixelPainter::paint(const Framebuffer& fb, const TermSize& size, std::strin
         shownTexts_.assign(cells, Cell{});
     }
     mask(fb);
+    if (page) moveRules(fb, layout);
     // Texts that went are blanked and new ones written before the image, so
     // that an image drawn over text cells always has the last word.
     textChanged_.assign(static_cast<std::size_t>(size.rows), fresh ? 1 : 0);
@@ -59,6 +63,22 @@ void PixelPainter::mask(const Framebuffer& fb) {
         const Coord x1 = std::min<Coord>(t.left + 8 * static_cast<Coord>(t.text.size()), w);
         for (Coord y = std::max<Coord>(t.top, 0); y < std::min<Coord>(t.top + 8, h); ++y)
             if (x1 > x0) std::fill(masked_.begin() + y * w + x0, masked_.begin() + y * w + x1, 0);
+    }
+}
+
+// Some terminals (foot) erase the picture under every character written over
+// it: a page's rule goes to the row the texts leave it, between them as on
+// the page, not to a row where one of them went.
+void PixelPainter::moveRules(const Framebuffer& fb, const Layout& layout) {
+    const int w = fb.width(), h = fb.height();
+    if (layout.height <= 0) return;
+    for (const Rule& rule : takeRules(w, h, masked_.data())) {
+        int y = rule.y;
+        const int row = grid_.ruleRow(rule, h) - layout.top;
+        if (row != static_cast<int>(std::floor(rule.y * static_cast<double>(layout.height) / h)))
+            y = std::clamp(static_cast<int>((row + 0.5) * h / layout.height), 0, h - 1);
+        std::fill(masked_.begin() + static_cast<std::ptrdiff_t>(y) * w + rule.x0,
+                  masked_.begin() + static_cast<std::ptrdiff_t>(y) * w + rule.x1 + 1, rule.color);
     }
 }
 

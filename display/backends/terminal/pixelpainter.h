@@ -36,6 +36,7 @@ protected:
 
 private:
     void mask(const Framebuffer& fb);
+    void moveRules(const Framebuffer& fb, const Layout& layout);
     const Framebuffer& textsOf(const Framebuffer& fb);
 
     CellGrid grid_;

@@ -28,8 +28,9 @@ using namespace std::chrono_literals;
 using demo3d::testing::Shot;
 
 constexpr int kSeed = 4660;
-// sway's output, which the one tiled foot fills.
-constexpr int kFootOutput[2] = {1280, 800};
+// sway's output for foot, which fills it tiled: the case's cells at 8x16
+// pixels (foot's own font decides its cells).
+constexpr int kFootCell[2] = {8, 16};
 
 // vt340Small: taking sixel pictures of 320x200 pixels at the most.
 enum class Emulator { xterm, vt340, vt340Small, mlterm, kitty, konsole, foot };
@@ -59,6 +60,9 @@ const EmulatorCase kCases[] = {
     {"KonsoleSixel", Emulator::konsole, 120, 40, "sixel", ""},
     {"KonsoleKitty", Emulator::konsole, 120, 40, "auto", ""},
     {"FootSixel", Emulator::foot, 160, 50, "auto", ""},
+    // With cells of 7x14 pixels, the closing page's rule falls on the row of
+    // the text below it.
+    {"FootSixelSmaller", Emulator::foot, 120, 40, "auto", ""},
     {"Vt340TooSmallForTheTexts", Emulator::vt340Small, 160, 50, "sixel",
      "the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead"},
 };
@@ -132,7 +136,7 @@ std::vector<std::string> emulatorArgs(const EmulatorCase& c, const std::string& 
                     "-c",
                     command};
         case Emulator::foot:
-            // Tiled, it is as large as sway's output (see kFootOutput).
+            // Tiled, it is as large as sway's output (see kFootCell).
             return {"foot", "sh", "-c", command};
     }
     return {};
@@ -191,7 +195,7 @@ protected:
             for (const char* tool : {"sway", "swaymsg", "grim", "wtype"})
                 if (!demo3d::testing::installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
             sway_.emplace(std::vector<std::string>{"sway", "-c", "CONFIG"},
-                          demo3d::testing::swayConfig(kFootOutput[0], kFootOutput[1]));
+                          demo3d::testing::swayConfig(c.cols * kFootCell[0], c.rows * kFootCell[1]));
             if (!sway_->up()) GTEST_SKIP() << "sway does not start here: " << sway_->why();
         } else {
             if (!demo3d::testing::installed("import") || !demo3d::testing::installed("xdotool"))
