@@ -41,6 +41,7 @@ struct EmulatorCase {
     int cols, rows;
     const char* graphics;  // --term-graphics
     const char* note;      // what the run says on stderr after it, "" nothing
+    bool resized = false;  // the window grows to its size once the program runs
 };
 
 void PrintTo(const EmulatorCase& c, std::ostream* os) { *os << c.name; }
@@ -60,9 +61,10 @@ const EmulatorCase kCases[] = {
     {"KonsoleSixel", Emulator::konsole, 120, 40, "sixel", ""},
     {"KonsoleKitty", Emulator::konsole, 120, 40, "auto", ""},
     {"FootSixel", Emulator::foot, 160, 50, "auto", ""},
-    // With cells of 7x14 pixels, the closing page's rule falls on the row of
-    // the text below it.
-    {"FootSixelSmaller", Emulator::foot, 120, 40, "auto", ""},
+    // foot answers the question for the largest picture with the window it
+    // has then: tiled only once the program has asked, it shows a smaller
+    // picture than its window takes, whose rule lies on a text's row.
+    {"FootResizedAfterItStarted", Emulator::foot, 120, 40, "auto", "", true},
     {"Vt340TooSmallForTheTexts", Emulator::vt340Small, 160, 50, "sixel",
      "the pictures the terminal takes have no room for the pages' texts, so it was drawn with braille instead"},
 };
@@ -195,7 +197,8 @@ protected:
             for (const char* tool : {"sway", "swaymsg", "grim", "wtype"})
                 if (!demo3d::testing::installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
             sway_.emplace(std::vector<std::string>{"sway", "-c", "CONFIG"},
-                          demo3d::testing::swayConfig(c.cols * kFootCell[0], c.rows * kFootCell[1]));
+                          demo3d::testing::swayConfig(c.cols * kFootCell[0], c.rows * kFootCell[1]) +
+                              (c.resized ? "for_window [app_id=foot] floating enable\n" : ""));
             if (!sway_->up()) GTEST_SKIP() << "sway does not start here: " << sway_->why();
         } else {
             if (!demo3d::testing::installed("import") || !demo3d::testing::installed("xdotool"))
@@ -235,6 +238,11 @@ protected:
                     30s) ||
                 demo3d::testing::readFile(dir_.file("pid")).empty())
                 GTEST_SKIP() << "foot does not start here: " << emulator_->err();
+            if (c.resized) {
+                // The program's questions are answered well before its title page shows.
+                ASSERT_TRUE(demo3d::testing::waitUntil([&] { return litBox(shoot().value_or(Shot{})).x1 >= 0; }, 20s));
+                ASSERT_EQ(sway_->tool({"swaymsg", "[app_id=foot] floating disable"}), 0);
+            }
             return;
         }
         ASSERT_TRUE(demo3d::testing::waitUntil(
