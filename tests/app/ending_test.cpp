@@ -487,7 +487,8 @@ TEST(Ending, OutOfMemoryIsSaidAndLeavesNothingHalfMade) {
         const ProgramOutput r = runProgram(words("--backend headless --frames 300 --record m.gif"), setup);
         // The loader itself ran out before the program began: not the program's to say.
         if (r.status == 127 &&
-            (contains(r.err, "error while loading shared libraries") || contains(r.err, "Fatal glibc error")))
+            (contains(r.err, "error while loading shared libraries") || contains(r.err, "Fatal glibc error") ||
+             contains(r.err, "cannot allocate TLS data structures")))
             continue;
         if (r.status == 0) break;
         EXPECT_EQ(r.status, 5) << r.err;
