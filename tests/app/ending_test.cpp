@@ -485,11 +485,9 @@ TEST(Ending, OutOfMemoryIsSaidAndLeavesNothingHalfMade) {
         setup.dir = dir.path();
         setup.memoryLimit = kb * 1024;
         const ProgramOutput r = runProgram(words("--backend headless --frames 300 --record m.gif"), setup);
-        // The loader itself ran out before the program began: not the program's to say.
-        if (r.status == 127 &&
-            (contains(r.err, "error while loading shared libraries") || contains(r.err, "Fatal glibc error") ||
-             contains(r.err, "cannot allocate TLS data structures")))
-            continue;
+        // The dynamic loader itself ran out before the program began (127, in
+        // words that change with the libraries' layout): not the program's to say.
+        if (r.status == 127 && !contains(r.err, "demo3d:")) continue;
         if (r.status == 0) break;
         EXPECT_EQ(r.status, 5) << r.err;
         EXPECT_TRUE(contains(r.err, "demo3d: out of memory")) << r.err;
