@@ -487,7 +487,7 @@ TEST(Ending, OutOfMemoryIsSaidAndLeavesNothingHalfMade) {
         const ProgramOutput r = runProgram(words("--backend headless --frames 300 --record m.gif"), setup);
         // The dynamic loader itself ran out before the program began (127, in
         // words that change with the libraries' layout): not the program's to say.
-        if (r.status == 127 && !contains(r.err, "demo3d:")) continue;
+        if (r.status == 127 && r.err.rfind("demo3d: ", 0) != 0) continue;
         if (r.status == 0) break;
         EXPECT_EQ(r.status, 5) << r.err;
         EXPECT_TRUE(contains(r.err, "demo3d: out of memory")) << r.err;
