@@ -403,14 +403,26 @@ void WaylandWindow::global(void* data, wl_registry* registry, std::uint32_t name
 void WaylandWindow::configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
     auto* w = static_cast<WaylandWindow*>(data);
     int width = 0, height = 0;
+    // Maximized to the whole output, with nothing left for panels, is a
+    // kiosk's window (cage): it gets no title bar, which cage would show
+    // off the screen, since it places the surface without its frame.
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    if (libdecor_configuration_get_window_state(configuration, &state) && (state & LIBDECOR_WINDOW_STATE_MAXIMIZED) &&
+        libdecor_frame_is_visible(frame) && w->monitor_.w > 0) {
+        libdecor_frame_set_visibility(frame, false);
+        if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height) ||
+            !(Size{width, height} == w->monitor_)) {
+            libdecor_frame_set_visibility(frame, true);
+        }
+    }
     // None given: the size is ours to choose.
     if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height) || width <= 0 || height <= 0) {
         width = w->configured_ ? w->size_.w : w->wanted_.w;
         height = w->configured_ ? w->size_.h : w->wanted_.h;
     }
-    libdecor_state* state = libdecor_state_new(width, height);
-    libdecor_frame_commit(frame, state, configuration);
-    libdecor_state_free(state);
+    libdecor_state* content = libdecor_state_new(width, height);
+    libdecor_frame_commit(frame, content, configuration);
+    libdecor_state_free(content);
     if (!w->configured_ || !(Size{width, height} == w->size_)) w->resize({width, height});
     w->configured_ = true;
     w->mustCommit_ = true;
@@ -605,7 +617,7 @@ bool WaylandWindow::open(bool& fallBack, std::string& why) {
 void WaylandWindow::resize(Size output) {
     buffers_.clear();
     size_ = output;
-    const Plan p = plan(screen_, settings_.squarePixels, output);
+    const Plan p = wholePixelPlan(screen_, settings_.squarePixels, output);
     scaler_ = Scaler(screen_, p.dest, p.nearest);
     markAll();
 }

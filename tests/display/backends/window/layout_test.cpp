@@ -62,6 +62,30 @@ TEST(WindowLayout, PlanUsesWholePixelsThenStretchesOnlyTheRest) {
     }
 }
 
+// Cage's 1280x696 below a title bar, sway's 1280x1000: never a fraction
+// stretched, except where there is no whole factor (`--ega`, shrinking).
+TEST(WindowLayout, WholePixelPlanLetterboxesTheFraction) {
+    struct Case {
+        Size screen;
+        bool square;
+        Size output;
+        Plan want;
+    } cases[] = {
+        {{640, 480}, false, {1280, 696}, {{320, 108, 640, 480}, 1, false}},
+        {{640, 480}, false, {1280, 1000}, {{0, 20, 1280, 960}, 2, false}},
+        {{640, 480}, false, {1921, 1441}, {{0, 0, 1920, 1440}, 3, false}},
+        {{640, 480}, false, {1280, 960}, {{0, 0, 1280, 960}, 2, false}},
+        {{640, 350}, false, {1280, 1000}, {{0, 20, 1280, 960}, 2, true}},
+        {{640, 480}, false, {600, 1000}, {{0, 275, 600, 450}, 1, true}},
+    };
+    for (const Case& c : cases) {
+        const Plan p = wholePixelPlan(c.screen, c.square, c.output);
+        EXPECT_EQ(p.dest, c.want.dest) << c.output.w << "x" << c.output.h;
+        EXPECT_EQ(p.nearest, c.want.nearest) << c.output.w << "x" << c.output.h;
+        EXPECT_EQ(p.smooth, c.want.smooth) << c.output.w << "x" << c.output.h;
+    }
+}
+
 TEST(WindowLayout, BlowUpRowRepeatsEachColourFromTheLookup) {
     const auto lut = argbPalette();
     EXPECT_EQ(lut[0], 0xFF000000u);

@@ -351,30 +351,29 @@ public:
         for (std::string& a : line)
             if (a == "CONFIG") a = runtime_.file("config");
         compositor_ = std::make_unique<testing::Child>(line, setup);
-        // Its socket is the first wayland-N there that accepts.
-        up_ = testing::waitUntil(
-                  [&] {
-                      for (const std::string& name : runtime_.names())
-                          if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos &&
-                              testing::socketAccepts(runtime_.file(name))) {
-                              socket_ = name;
-                              return true;
-                          }
-                      return !compositor_->waitExit(0ms).has_value() ? false : true;
-                  },
-                  30s) &&
-              !socket_.empty();
+        up_ = listens(*compositor_, socket_);
     }
     bool up() const { return up_; }
     std::string why() const { return compositor_ ? compositor_->err() : "cannot give nobody its runtime folder"; }
     std::vector<std::string> env() const {
-        return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
+        return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + (inner_ ? innerSocket_ : socket_)};
+    }
+    // Another wlroots compositor shown as a window of this one, on its
+    // wayland backend: what it shows is then in this one's screenshots.
+    // Clients go to it from then on; empty, or why it did not start.
+    std::string nest(const std::vector<std::string>& args) {
+        testing::ChildSetup setup;
+        setup.env = {"XDG_RUNTIME_DIR=" + runtime_.path(), "HOME=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_,
+                     "WLR_BACKENDS=wayland", "WLR_RENDERER=pixman"};
+        if (::geteuid() == 0) setup.user = kNobody;
+        inner_ = std::make_unique<testing::Child>(args, setup);
+        return listens(*inner_, innerSocket_) ? "" : inner_->err();
     }
     const testing::TempDir& runtime() const { return runtime_; }
-    // A tool of the desktop's (grim, wtype, swaymsg) run to its end; its status.
+    // A tool of the desktop's (grim, wtype, swaymsg) run on this one to its end; its status.
     int tool(std::vector<std::string> args, std::string* out = nullptr) const {
         testing::ChildSetup setup;
-        setup.env = env();
+        setup.env = {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
         for (const std::string& name : runtime_.names())
             if (name.rfind("sway-ipc.", 0) == 0) setup.env.push_back("SWAYSOCK=" + runtime_.file(name));
         testing::Child c(args, setup);
@@ -402,10 +401,28 @@ public:
     }
 
 private:
+    // The first wayland-N there that accepts and is not taken yet is `c`'s.
+    bool listens(testing::Child& c, std::string& socket) const {
+        return testing::waitUntil(
+                   [&] {
+                       for (const std::string& name : runtime_.names())
+                           if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos &&
+                               name != socket_ && testing::socketAccepts(runtime_.file(name))) {
+                               socket = name;
+                               return true;
+                           }
+                       return c.waitExit(0ms).has_value();
+                   },
+                   30s) &&
+               !socket.empty();
+    }
+
     static constexpr uid_t kNobody = 65534;
     testing::TempDir runtime_{"wlroots"};
     std::string socket_;
+    std::string innerSocket_;
     std::unique_ptr<testing::Child> compositor_;
+    std::unique_ptr<testing::Child> inner_;
     bool up_ = false;
 };
 
@@ -528,23 +545,23 @@ TEST_F(OnWlroots, SwayClosingTheWindowOrGoingAway) {
     EXPECT_EQ(child_->err().rfind("demo3d: lost the display wayland-", 0), 0u) << child_->err();
 }
 
-// cage wants its clients to draw their own decorations: the window shows all the same.
-TEST_F(OnWlroots, CageShowsTheWindow) {
-    startCompositor({"cage", "--", "sleep", "600"});
+// cage wants its clients to draw their own decorations, but places the
+// window without them: as a kiosk's, the window has none, and all of it is
+// the picture at whole pixels, letterboxed. cage runs as a window of sway's,
+// the size of sway's output: on a headless output of its own, the window's
+// buffer would become the output's, which grim cannot read.
+TEST_F(OnWlroots, CageShowsTheWholePictureUndecorated) {
+    // cage's own size: below a title bar, 640x480 would be stretched to 928x696.
+    startCompositor({"sway", "-c", "CONFIG"},
+                    "output HEADLESS-1 mode --custom 1280x720\ndefault_border none\nxwayland disable\n");
+    if (!testing::installed("cage")) GTEST_SKIP() << "cage is needed (scripts/setup.sh)";
+    const std::string why = compositor_->nest({"cage", "--", "sleep", "600"});
+    if (!why.empty()) GTEST_SKIP() << "cage does not start here: " << why;
     start({"--backend", "window", "--seed", "4660", "--capture", "title=t.png"});
     ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
     const auto title = readCapture(path("t.png"));
     ASSERT_TRUE(title);
-    // The title page's frame, in its colour, on the output.
-    const std::uint32_t frame = title->rgb[static_cast<std::size_t>(title->h / 2) * title->w + 2];
-    ASSERT_NE(frame, 0u);
-    EXPECT_TRUE(testing::waitUntil(
-        [&] {
-            auto s = compositor_->shot();
-            return s && std::count(s->rgb.begin(), s->rgb.end(), frame) > 1000;
-        },
-        10s))
-        << "the window does not show";
+    EXPECT_EQ(waitForShot(letterboxed(*title, 1, 1280, 720)), "") << "the output is not the title page, whole";
     ASSERT_FALSE(child_->waitExit(0ms)) << child_->err();
 }
 
