@@ -519,6 +519,63 @@ TEST_F(OnWlroots, SwayTiledShowsWholePixelsAndTakesKeys) {
     EXPECT_EQ(child_->err(), "");
 }
 
+// The w x h part of `image` from x0,y0.
+Image crop(const Image& image, int x0, int y0, int w, int h) {
+    Image part{w, h, {}};
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) part.rgb.push_back(image.rgb[static_cast<std::size_t>(y) * image.w + x]);
+    return part;
+}
+
+struct Mode {
+    int w;
+    int h;
+};
+
+struct FloatCase {
+    std::string name;
+    Mode mode;  // the output's, in its pixels
+    int scale;  // window units to output pixels
+    int k;      // the default scale wanted, in output pixels
+};
+
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
+
+class SwayFloating : public OnWlroots, public ::testing::WithParamInterface<FloatCase> {};
+
+// A window whose size is its own (floating, sway centres it): the default
+// scale in the output's own pixels, the buffers of its scale, so that each
+// picture pixel is k by k pixels of the output, none blurred.
+TEST_P(SwayFloating, DefaultSizeInTheOutputsPixels) {
+    const FloatCase& c = GetParam();
+    startCompositor({"sway", "-c", "CONFIG"},
+                    "output HEADLESS-1 mode --custom " + std::to_string(c.mode.w) + "x" + std::to_string(c.mode.h) +
+                        "\ndefault_border none\ndefault_floating_border none\nxwayland disable\n"
+                        "for_window [app_id=\"demo3d\"] floating enable\n");
+    if (!testing::installed("swaymsg")) GTEST_SKIP() << "swaymsg is needed (scripts/setup.sh)";
+    ASSERT_EQ(compositor_->tool({"swaymsg", "output HEADLESS-1 scale " + std::to_string(c.scale)}), 0);
+    start({"--backend", "window", "--seed", "4660", "--capture", "title=t.png"});
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
+    const auto title = readCapture(path("t.png"));
+    ASSERT_TRUE(title);
+    const int w = title->w * c.k, h = title->h * c.k;
+    const Image want = letterboxed(*title, c.k, w, h);
+    std::string fault = "no shot";
+    for (int i = 0; i < 50 && !fault.empty(); ++i) {
+        if (auto shot = compositor_->shot())
+            fault = shot->w == c.mode.w && shot->h == c.mode.h
+                        ? differsBeyondThePointer(crop(*shot, (c.mode.w - w) / 2, (c.mode.h - h) / 2, w, h), want)
+                        : "a shot of another size";
+        if (!fault.empty()) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(fault, "") << "the middle of the output is not the title page at scale " << c.k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SwayFloating,
+                         ::testing::Values(FloatCase{"Scale1", {1280, 1000}, 1, 2},
+                                           FloatCase{"Scale2", {1920, 1500}, 2, 3}),
+                         [](const auto& info) { return info.param.name; });
+
 // The compositor closing the window ends the run with status 0; the
 // compositor going away ends it with status 4, naming it.
 TEST_F(OnWlroots, SwayClosingTheWindowOrGoingAway) {
