@@ -46,6 +46,10 @@ constexpr int kSendTile = 16;
 constexpr std::size_t kMostRects = 512;
 // Buffers the compositor may hold at once before a frame waits for one back.
 constexpr std::size_t kMostBuffers = 3;
+// Wayland tells a client neither its decorations' size nor the panels'
+// before the window is shown: the default size leaves this much room, in
+// window units, for borders and a title bar (libdecor's, or the compositor's).
+constexpr Size kDecorRoom{16, 64};
 // A screensaver ends when the pointer has gone further than this.
 constexpr int kPointerSlack = 8;
 
@@ -593,7 +597,8 @@ bool WaylandWindow::open(bool& fallBack, std::string& why) {
         return false;
     }
     const Size shape = shownShape(screen_, settings_.squarePixels);
-    const int scale = settings_.scale > 0 ? settings_.scale : monitor_.w > 0 ? fitScale(shape, monitor_) : 1;
+    const Size room{monitor_.w - kDecorRoom.w * outputScale_, monitor_.h - kDecorRoom.h * outputScale_};
+    const int scale = settings_.scale > 0 ? settings_.scale : monitor_.w > 0 ? fitScale(shape, room) : 1;
     // In window units, rounded up: the buffer then holds the picture whole.
     wanted_ = {(shape.w * scale + outputScale_ - 1) / outputScale_,
                (shape.h * scale + outputScale_ - 1) / outputScale_};

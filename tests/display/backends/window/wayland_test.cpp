@@ -544,7 +544,8 @@ void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
 class SwayFloating : public OnWlroots, public ::testing::WithParamInterface<FloatCase> {};
 
 // A window whose size is its own (floating, sway centres it): the default
-// scale in the output's own pixels, the buffers of its scale, so that each
+// scale in the output's own pixels, with room for a title bar (960 rows
+// and one do not fit in 1000), the buffers of its scale, so that each
 // picture pixel is k by k pixels of the output, none blurred.
 TEST_P(SwayFloating, DefaultSizeInTheOutputsPixels) {
     const FloatCase& c = GetParam();
@@ -572,8 +573,9 @@ TEST_P(SwayFloating, DefaultSizeInTheOutputsPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, SwayFloating,
-                         ::testing::Values(FloatCase{"Scale1", {1280, 1000}, 1, 2},
-                                           FloatCase{"Scale2", {1920, 1500}, 2, 3}),
+                         ::testing::Values(FloatCase{"Scale1", {1280, 1000}, 1, 1},
+                                           FloatCase{"Scale1Wider", {1400, 1060}, 1, 2},
+                                           FloatCase{"Scale2", {2000, 1600}, 2, 3}),
                          [](const auto& info) { return info.param.name; });
 
 // The compositor closing the window ends the run with status 0; the
