@@ -15,7 +15,7 @@ test_packages=(
   tmux xvfb xdotool openbox imagemagick gifsicle cmatrix
   xterm mlterm kitty konsole foot xfonts-base
   xscreensaver xscreensaver-data xscreensaver-data-extra weston libxml2-utils
-  sway cage grim wtype xwayland mutter dbus-daemon
+  sway cage grim wtype xwayland mutter dbus-daemon kwin-wayland
   desktop-file-utils lintian man-db
   emscripten chromium firefox-esr webkit2gtk-driver brotli
   clang-14 libclang-rt-14-dev clang-format-14 time

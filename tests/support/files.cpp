@@ -17,13 +17,15 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-bool installed(const std::string& tool) {
+std::string toolPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');)
-        if (::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
+        if (::access((dir + "/" + tool).c_str(), X_OK) == 0) return dir + "/" + tool;
+    return "";
 }
+
+bool installed(const std::string& tool) { return !toolPath(tool).empty(); }
 
 long long largestOpenFile(pid_t pid, const std::string& under) {
     long long largest = -1;

@@ -12,8 +12,9 @@ namespace demo3d::testing {
 // The whole file, or "" when it cannot be read.
 std::string readFile(const std::string& path);
 
-// Whether `tool` is an executable on PATH.
+// Whether `tool` is an executable on PATH; where, or "".
 bool installed(const std::string& tool);
+std::string toolPath(const std::string& tool);
 
 // The size of the largest regular file process `pid` has open in folder
 // `under`, named or not (an output not yet in place has no name); -1 when it

@@ -33,30 +33,42 @@ Wlroots::Wlroots(const std::vector<std::string>& args, const std::string& config
     for (std::string& a : line)
         if (a == "CONFIG") a = runtime_.file("config");
     compositor_ = std::make_unique<Child>(line, setup);
-    // Its socket is the first wayland-N there that accepts.
-    up_ = waitUntil(
-              [&] {
-                  for (const std::string& name : runtime_.names())
-                      if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos &&
-                          socketAccepts(runtime_.file(name))) {
-                          socket_ = name;
-                          return true;
-                      }
-                  return compositor_->waitExit(0ms).has_value();
-              },
-              30s) &&
-          !socket_.empty();
+    up_ = listens(*compositor_, socket_);
+}
+
+bool Wlroots::listens(Child& c, std::string& socket) const {
+    return waitUntil(
+               [&] {
+                   for (const std::string& name : runtime_.names())
+                       if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos && name != socket_ &&
+                           socketAccepts(runtime_.file(name))) {
+                           socket = name;
+                           return true;
+                       }
+                   return c.waitExit(0ms).has_value();
+               },
+               30s) &&
+           !socket.empty();
+}
+
+std::string Wlroots::nest(const std::vector<std::string>& args) {
+    ChildSetup setup;
+    setup.env = {"XDG_RUNTIME_DIR=" + runtime_.path(), "HOME=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_,
+                 "WLR_BACKENDS=wayland", "WLR_RENDERER=pixman"};
+    if (::geteuid() == 0) setup.user = kNobody;
+    inner_ = std::make_unique<Child>(args, setup);
+    return listens(*inner_, innerSocket_) ? "" : inner_->err();
 }
 
 std::string Wlroots::why() const { return compositor_ ? compositor_->err() : "cannot give nobody its runtime folder"; }
 
 std::vector<std::string> Wlroots::env() const {
-    return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
+    return {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + (inner_ ? innerSocket_ : socket_)};
 }
 
 int Wlroots::tool(std::vector<std::string> args, std::string* err) const {
     ChildSetup setup;
-    setup.env = env();
+    setup.env = {"XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_};
     for (const std::string& name : runtime_.names())
         if (name.rfind("sway-ipc.", 0) == 0) setup.env.push_back("SWAYSOCK=" + runtime_.file(name));
     Child c(args, setup);

@@ -25,17 +25,26 @@ public:
     std::string why() const;
     // What a client of it has in its environment.
     std::vector<std::string> env() const;
+    // Another wlroots compositor shown as a window of this one, on its
+    // wayland backend: what it shows is then in this one's screenshots.
+    // Clients go to it from then on; empty, or why it did not start.
+    std::string nest(const std::vector<std::string>& args);
     const TempDir& runtime() const { return runtime_; }
-    // A tool of the desktop's run to its end; its status, and what it said
-    // on stderr into `err`.
+    // A tool of the desktop's run on this one to its end; its status, and
+    // what it said on stderr into `err`.
     int tool(std::vector<std::string> args, std::string* err = nullptr) const;
     // The whole output, as grim takes it.
     std::optional<Shot> shot() const;
 
 private:
+    // The first wayland-N there that accepts and is not taken yet is `c`'s.
+    bool listens(Child& c, std::string& socket) const;
+
     TempDir runtime_{"wlroots"};
     std::string socket_;
+    std::string innerSocket_;
     std::unique_ptr<Child> compositor_;
+    std::unique_ptr<Child> inner_;
     bool up_ = false;
 };
 

@@ -42,6 +42,17 @@ Plan plan(Size screen, bool squarePixels, Size output) {
     return p;
 }
 
+Plan wholePixelPlan(Size screen, bool squarePixels, Size output) {
+    Plan p = plan(screen, squarePixels, output);
+    // Shrunk, or shown at 4:3 (`--ega`): there is no whole factor to keep.
+    if (!p.smooth || !(shownShape(screen, squarePixels) == screen) || output.w < screen.w || output.h < screen.h)
+        return p;
+    p.dest = {(output.w - screen.w * p.nearest) / 2, (output.h - screen.h * p.nearest) / 2, screen.w * p.nearest,
+              screen.h * p.nearest};
+    p.smooth = false;
+    return p;
+}
+
 std::array<std::uint32_t, 16> argbPalette() {
     std::array<std::uint32_t, 16> lut{};
     for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | kPalette[i];

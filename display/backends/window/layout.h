@@ -44,6 +44,11 @@ struct Plan {
 };
 Plan plan(Size screen, bool squarePixels, Size output);
 
+// As `plan`, but a square-pixel screen that the output can hold is only ever
+// blown up by whole pixels, centred with black bars: for a size the
+// compositor chose, where a last fraction stretched would smear every line.
+Plan wholePixelPlan(Size screen, bool squarePixels, Size output);
+
 // The 16 colour numbers as ARGB8888, opaque.
 std::array<std::uint32_t, 16> argbPalette();
 

@@ -46,6 +46,10 @@ constexpr int kSendTile = 16;
 constexpr std::size_t kMostRects = 512;
 // Buffers the compositor may hold at once before a frame waits for one back.
 constexpr std::size_t kMostBuffers = 3;
+// Wayland tells a client neither its decorations' size nor the panels'
+// before the window is shown: the default size leaves this much room, in
+// window units, for borders and a title bar (libdecor's, or the compositor's).
+constexpr Size kDecorRoom{16, 64};
 // A screensaver ends when the pointer has gone further than this.
 constexpr int kPointerSlack = 8;
 
@@ -194,7 +198,7 @@ private:
     bool dispatch(Time until);
     bool roundtrip(std::string& why);
     void pump(KeyQueue& keys, Time until);
-    void resize(Size output);
+    void resize(Size window);
     void markAll();
     bool keep(std::vector<Rect>& rects, Rect r) const;
     void addDamage(Rect r);
@@ -244,11 +248,17 @@ private:
     xkb_keymap* keymap_ = nullptr;
     xkb_state* keyState_ = nullptr;
 
-    // The output's size, for the default scale; the window's size asked for,
-    // and the one the compositor gave.
+    // The output's mode, in its pixels, and how many of them a window unit
+    // is there (above 1 on HiDPI outputs). The window's size asked for and
+    // the one the compositor gave, in window units; the buffers' size, in
+    // pixels, and their scale.
     Size monitor_;
+    int outputScale_ = 1;
     Size wanted_;
+    Size logical_;
     Size size_;
+    int scale_ = 1;
+    bool scaleSent_ = false;
     bool configured_ = false;
     // A configure was acknowledged: the next commit must come soon, drawn or not.
     bool mustCommit_ = false;
@@ -344,8 +354,15 @@ const wl_output_listener WaylandWindow::outputListener = {
     [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
         if (flags & WL_OUTPUT_MODE_CURRENT) static_cast<WaylandWindow*>(data)->monitor_ = {width, height};
     },
-    [](void*, wl_output*) {},
-    [](void*, wl_output*, std::int32_t) {},
+    [](void* data, wl_output*) {
+        // Moved to an output of another scale, or the output's scale changed:
+        // the buffers follow, their pixels the output's.
+        auto* w = static_cast<WaylandWindow*>(data);
+        if (w->configured_ && w->outputScale_ != w->scale_) w->resize(w->logical_);
+    },
+    [](void* data, wl_output*, std::int32_t factor) {
+        static_cast<WaylandWindow*>(data)->outputScale_ = std::max(1, factor);
+    },
     [](void*, wl_output*, const char*) {},
     [](void*, wl_output*, const char*) {},
 };
@@ -403,15 +420,27 @@ void WaylandWindow::global(void* data, wl_registry* registry, std::uint32_t name
 void WaylandWindow::configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
     auto* w = static_cast<WaylandWindow*>(data);
     int width = 0, height = 0;
+    // Maximized to the whole output, with nothing left for panels, is a
+    // kiosk's window (cage): it gets no title bar, which cage would show
+    // off the screen, since it places the surface without its frame.
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    if (libdecor_configuration_get_window_state(configuration, &state) && (state & LIBDECOR_WINDOW_STATE_MAXIMIZED) &&
+        libdecor_frame_is_visible(frame) && w->monitor_.w > 0) {
+        libdecor_frame_set_visibility(frame, false);
+        if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height) ||
+            !(Size{width * w->outputScale_, height * w->outputScale_} == w->monitor_)) {
+            libdecor_frame_set_visibility(frame, true);
+        }
+    }
     // None given: the size is ours to choose.
     if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height) || width <= 0 || height <= 0) {
-        width = w->configured_ ? w->size_.w : w->wanted_.w;
-        height = w->configured_ ? w->size_.h : w->wanted_.h;
+        width = w->configured_ ? w->logical_.w : w->wanted_.w;
+        height = w->configured_ ? w->logical_.h : w->wanted_.h;
     }
-    libdecor_state* state = libdecor_state_new(width, height);
-    libdecor_frame_commit(frame, state, configuration);
-    libdecor_state_free(state);
-    if (!w->configured_ || !(Size{width, height} == w->size_)) w->resize({width, height});
+    libdecor_state* content = libdecor_state_new(width, height);
+    libdecor_frame_commit(frame, content, configuration);
+    libdecor_state_free(content);
+    if (!w->configured_ || !(Size{width, height} == w->logical_)) w->resize({width, height});
     w->configured_ = true;
     w->mustCommit_ = true;
 }
@@ -568,8 +597,11 @@ bool WaylandWindow::open(bool& fallBack, std::string& why) {
         return false;
     }
     const Size shape = shownShape(screen_, settings_.squarePixels);
-    const int scale = settings_.scale > 0 ? settings_.scale : monitor_.w > 0 ? fitScale(shape, monitor_) : 1;
-    wanted_ = {shape.w * scale, shape.h * scale};
+    const Size room{monitor_.w - kDecorRoom.w * outputScale_, monitor_.h - kDecorRoom.h * outputScale_};
+    const int scale = settings_.scale > 0 ? settings_.scale : monitor_.w > 0 ? fitScale(shape, room) : 1;
+    // In window units, rounded up: the buffer then holds the picture whole.
+    wanted_ = {(shape.w * scale + outputScale_ - 1) / outputScale_,
+               (shape.h * scale + outputScale_ - 1) / outputScale_};
     libdecor_frame_set_title(frame_, "demo3d");
     libdecor_frame_set_app_id(frame_, "demo3d");
     libdecor_frame_set_min_content_size(frame_, 1, 1);
@@ -602,10 +634,13 @@ bool WaylandWindow::open(bool& fallBack, std::string& why) {
     return true;
 }
 
-void WaylandWindow::resize(Size output) {
+void WaylandWindow::resize(Size window) {
     buffers_.clear();
-    size_ = output;
-    const Plan p = plan(screen_, settings_.squarePixels, output);
+    logical_ = window;
+    scale_ = outputScale_;
+    scaleSent_ = false;
+    size_ = {window.w * scale_, window.h * scale_};
+    const Plan p = wholePixelPlan(screen_, settings_.squarePixels, size_);
     scaler_ = Scaler(screen_, p.dest, p.nearest);
     markAll();
 }
@@ -692,6 +727,8 @@ void WaylandWindow::send() {
     if (changed && (!frameCallback_ || mustCommit_)) {
         if (Buffer* b = freeBuffer()) {
             draw(*b);
+            if (!scaleSent_) wl_surface_set_buffer_scale(surface_, scale_);
+            scaleSent_ = true;
             wl_surface_attach(surface_, b->buffer, 0, 0);
             if (wholeDamage_) {
                 wl_surface_damage_buffer(surface_, 0, 0, size_.w, size_.h);

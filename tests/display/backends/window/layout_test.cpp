@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "display/backends/window/keys.h"
@@ -39,27 +40,45 @@ TEST(WindowLayout, LetterboxKeepsTheShapeAndCentres) {
     for (const Case& c : cases) EXPECT_EQ(letterbox({640, 480}, c.output), c.want) << c.output.w << "x" << c.output.h;
 }
 
-TEST(WindowLayout, PlanUsesWholePixelsThenStretchesOnlyTheRest) {
-    struct Case {
-        Size screen;
-        bool square;
-        Size output;
-        Plan want;
-    } cases[] = {
-        {{640, 480}, false, {640, 480}, {{0, 0, 640, 480}, 1, false}},
-        {{640, 480}, false, {1280, 960}, {{0, 0, 1280, 960}, 2, false}},
-        {{640, 480}, false, {1920, 1080}, {{240, 0, 1440, 1080}, 2, true}},
-        {{640, 350}, false, {640, 480}, {{0, 0, 640, 480}, 1, true}},
-        {{640, 350}, false, {1280, 960}, {{0, 0, 1280, 960}, 2, true}},
-        {{640, 350}, true, {1280, 700}, {{0, 0, 1280, 700}, 2, false}},
-        {{640, 480}, false, {320, 240}, {{0, 0, 320, 240}, 1, true}},  // smaller than the screen
-    };
-    for (const Case& c : cases) {
-        const Plan p = plan(c.screen, c.square, c.output);
+struct PlanCase {
+    Size screen;
+    bool square;
+    Size output;
+    Plan want;
+};
+
+void expectPlans(Plan (*planner)(Size, bool, Size), std::initializer_list<PlanCase> cases) {
+    for (const PlanCase& c : cases) {
+        const Plan p = planner(c.screen, c.square, c.output);
         EXPECT_EQ(p.dest, c.want.dest) << c.output.w << "x" << c.output.h;
         EXPECT_EQ(p.nearest, c.want.nearest) << c.output.w << "x" << c.output.h;
         EXPECT_EQ(p.smooth, c.want.smooth) << c.output.w << "x" << c.output.h;
     }
+}
+
+TEST(WindowLayout, PlanUsesWholePixelsThenStretchesOnlyTheRest) {
+    expectPlans(plan, {
+                          {{640, 480}, false, {640, 480}, {{0, 0, 640, 480}, 1, false}},
+                          {{640, 480}, false, {1280, 960}, {{0, 0, 1280, 960}, 2, false}},
+                          {{640, 480}, false, {1920, 1080}, {{240, 0, 1440, 1080}, 2, true}},
+                          {{640, 350}, false, {640, 480}, {{0, 0, 640, 480}, 1, true}},
+                          {{640, 350}, false, {1280, 960}, {{0, 0, 1280, 960}, 2, true}},
+                          {{640, 350}, true, {1280, 700}, {{0, 0, 1280, 700}, 2, false}},
+                          {{640, 480}, false, {320, 240}, {{0, 0, 320, 240}, 1, true}},  // smaller than the screen
+                      });
+}
+
+// Cage's 1280x696 below a title bar, sway's 1280x1000: never a fraction
+// stretched, except where there is no whole factor (`--ega`, shrinking).
+TEST(WindowLayout, WholePixelPlanLetterboxesTheFraction) {
+    expectPlans(wholePixelPlan, {
+                                    {{640, 480}, false, {1280, 696}, {{320, 108, 640, 480}, 1, false}},
+                                    {{640, 480}, false, {1280, 1000}, {{0, 20, 1280, 960}, 2, false}},
+                                    {{640, 480}, false, {1921, 1441}, {{0, 0, 1920, 1440}, 3, false}},
+                                    {{640, 480}, false, {1280, 960}, {{0, 0, 1280, 960}, 2, false}},
+                                    {{640, 350}, false, {1280, 1000}, {{0, 20, 1280, 960}, 2, true}},
+                                    {{640, 480}, false, {600, 1000}, {{0, 275, 600, 450}, 1, true}},
+                                });
 }
 
 TEST(WindowLayout, BlowUpRowRepeatsEachColourFromTheLookup) {

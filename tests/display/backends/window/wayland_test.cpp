@@ -268,26 +268,22 @@ TEST(WestonHeadless, AWindowWithoutInputDevices) {
     }
 }
 
-// GNOME's compositor nested in the test's Xvfb (its output an X window of
-// 800x600), on a session bus of its own. It draws no decorations: libdecor
-// does, and the window shows and takes keys all the same.
-TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
-    for (const char* tool : {"Xvfb", "mutter", "dbus-run-session", "xdotool"})
-        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed";
-    Xvfb x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
-    XClient client(x.display());
-    ASSERT_TRUE(client.up());
-    testing::TempDir runtime("mutter");
-    ::chmod(runtime.path().c_str(), 0700);
-    testing::ChildSetup setup;
-    setup.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "DISPLAY=" + x.display()};
-    testing::Child mutter({"dbus-run-session", "--", "mutter", "--wayland", "--nested", "--wayland-display=mutter"},
-                          setup);
-    if (!testing::waitUntil([&] { return testing::socketAccepts(runtime.file("mutter")); }, 30s))
-        GTEST_SKIP() << "mutter does not start here: " << mutter.err();
-    // Its output, of 800x600, once shown: asked for its pixels before, the X
-    // server refuses. xdotool tells the shown windows.
+// The w x h part of `image` from x0,y0.
+Image crop(const Image& image, int x0, int y0, int w, int h) {
+    Image part{w, h, {}};
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) part.rgb.push_back(image.rgb[static_cast<std::size_t>(y) * image.w + x]);
+    return part;
+}
+
+// A desktop's compositor nested in the test's Xvfb, its output an X window
+// of 800x600: the window shows the title page
+// whole at scale 1 (800x600 has no room for scale 2 with a title bar) and
+// takes keys once clicked.
+void nestedDesktopShowsTheWindow(const Xvfb& x, XClient& client, const testing::TempDir& runtime,
+                                 const std::string& socket) {
+    // Its output, once shown: asked for its pixels before, the X server
+    // refuses. xdotool tells the shown windows.
     unsigned long output = 0;
     ASSERT_TRUE(testing::waitUntil(
         [&] {
@@ -303,23 +299,33 @@ TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
             return output != 0;
         },
         20s))
-        << "mutter's output window did not show";
-    testing::TempDir dir("mutter-run");
+        << "the compositor's output window did not show";
+    testing::TempDir dir("desktop-run");
     testing::ChildSetup onWayland;
-    onWayland.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=mutter", kNoLeakCheck};
+    onWayland.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=" + socket, kNoLeakCheck};
     onWayland.dir = dir.path();
     testing::Child demo({testing::programPath(), "--seed", "4660", "--capture", "title=t.png"}, onWayland);
     ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(dir.file("t.png")); }, 15s)) << demo.err();
     const auto title = readCapture(dir.file("t.png"));
     ASSERT_TRUE(title);
-    const std::uint32_t frame = title->rgb[static_cast<std::size_t>(title->h / 2) * title->w + 2];
-    EXPECT_TRUE(testing::waitUntil(
-        [&] {
-            auto s = client.shot(output);
-            return s && std::count(s->rgb.begin(), s->rgb.end(), frame) > 1000;
-        },
-        10s))
-        << "the window does not show";
+    // Wherever the compositor placed it: the first place with the picture's
+    // four corners.
+    const int w = title->w, h = title->h;
+    auto px = [](const Image& i, int x, int y) { return i.rgb[static_cast<std::size_t>(y) * i.w + x]; };
+    std::string fault = "no shot";
+    for (int i = 0; i < 50 && !fault.empty(); ++i) {
+        if (auto s = client.shot(output)) {
+            fault = "no place shows the picture's corners";
+            for (int y = 0; y + h <= s->h && !fault.empty(); ++y)
+                for (int x = 0; x + w <= s->w && !fault.empty(); ++x)
+                    if (px(*s, x, y) == px(*title, 0, 0) && px(*s, x + w - 1, y) == px(*title, w - 1, 0) &&
+                        px(*s, x, y + h - 1) == px(*title, 0, h - 1) &&
+                        px(*s, x + w - 1, y + h - 1) == px(*title, w - 1, h - 1))
+                        fault = differsBeyondThePointer(crop(*s, x, y, w, h), *title);
+        }
+        if (!fault.empty()) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(fault, "") << "the window is not the title page, whole";
     // The window has the keyboard once clicked.
     ASSERT_TRUE(xdotool(x.display(), {"mousemove", "400", "300", "click", "1"}));
     for (int i = 0; i < 3; ++i) {
@@ -328,6 +334,55 @@ TEST(MutterNested, ShowsTheWindowAndTakesKeys) {
     }
     EXPECT_EQ(demo.waitExit(10s), 0) << demo.err();
     EXPECT_EQ(demo.err(), "");
+}
+
+// GNOME's compositor, on a session bus of its own, draws no decorations:
+// libdecor does.
+TEST(NestedDesktop, Mutter) {
+    for (const char* tool : {"Xvfb", "mutter", "dbus-run-session", "xdotool"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed";
+    Xvfb x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    XClient client(x.display());
+    ASSERT_TRUE(client.up());
+    testing::TempDir runtime("mutter");
+    ::chmod(runtime.path().c_str(), 0700);
+    testing::ChildSetup setup;
+    setup.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "DISPLAY=" + x.display()};
+    testing::Child mutter({"dbus-run-session", "--", "mutter", "--wayland", "--nested", "--wayland-display=mutter"},
+                          setup);
+    if (!testing::waitUntil([&] { return testing::socketAccepts(runtime.file("mutter")); }, 30s))
+        GTEST_SKIP() << "mutter does not start here: " << mutter.err();
+    nestedDesktopShowsTheWindow(x, client, runtime, "mutter");
+}
+
+// KDE's compositor draws the decorations itself. Its binary carries a file
+// capability a container cannot grant, so a plain copy runs; the copy keeps
+// the name, since its own Qt platform plugin loads only in a program called so.
+TEST(NestedDesktop, Kwin) {
+    for (const char* tool : {"Xvfb", "kwin_wayland", "xdotool"})
+        if (!testing::installed(tool)) GTEST_SKIP() << tool << " is needed";
+    Xvfb x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    XClient client(x.display());
+    ASSERT_TRUE(client.up());
+    testing::TempDir runtime("kwin");
+    ::chmod(runtime.path().c_str(), 0700);
+    testing::TempDir bin("kwin-bin");
+    const std::string kwin = bin.file("kwin_wayland");
+    std::error_code error;
+    fs::copy_file(testing::toolPath("kwin_wayland"), kwin, error);
+    ASSERT_FALSE(error) << error.message();
+    fs::permissions(kwin, fs::perms::owner_all, fs::perm_options::add);
+    testing::ChildSetup setup;
+    setup.env = {"XDG_RUNTIME_DIR=" + runtime.path(), "HOME=" + runtime.path(), "DISPLAY=" + x.display()};
+    // Without a session bus it runs all the same; under dbus-run-session it
+    // would outlive the test.
+    testing::Child compositor(
+        {kwin, "--x11-display", x.display(), "--socket", "kwin", "--width", "800", "--height", "600"}, setup);
+    if (!testing::waitUntil([&] { return testing::socketAccepts(runtime.file("kwin")); }, 30s))
+        GTEST_SKIP() << "kwin_wayland does not start here: " << compositor.err();
+    nestedDesktopShowsTheWindow(x, client, runtime, "kwin");
 }
 
 // sway's one tiled window is the whole output of 1280x1000, where 640x480
@@ -425,6 +480,57 @@ TEST_F(OnWlroots, SwayTiledShowsWholePixelsAndTakesKeys) {
     EXPECT_EQ(child_->err(), "");
 }
 
+struct Mode {
+    int w;
+    int h;
+};
+
+struct FloatCase {
+    std::string name;
+    Mode mode;  // the output's, in its pixels
+    int scale;  // window units to output pixels
+    int k;      // the default scale wanted, in output pixels
+};
+
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
+
+class SwayFloating : public OnWlroots, public ::testing::WithParamInterface<FloatCase> {};
+
+// A window whose size is its own (floating, sway centres it): the default
+// scale in the output's own pixels, with room for a title bar (960 rows
+// and one do not fit in 1000), the buffers of its scale, so that each
+// picture pixel is k by k pixels of the output, none blurred.
+TEST_P(SwayFloating, DefaultSizeInTheOutputsPixels) {
+    const FloatCase& c = GetParam();
+    startCompositor({"sway", "-c", "CONFIG"},
+                    "output HEADLESS-1 mode --custom " + std::to_string(c.mode.w) + "x" + std::to_string(c.mode.h) +
+                        "\ndefault_border none\ndefault_floating_border none\nxwayland disable\n"
+                        "for_window [app_id=\"demo3d\"] floating enable\n");
+    if (!testing::installed("swaymsg")) GTEST_SKIP() << "swaymsg is needed (scripts/setup.sh)";
+    ASSERT_EQ(compositor_->tool({"swaymsg", "output HEADLESS-1 scale " + std::to_string(c.scale)}), 0);
+    start({"--backend", "window", "--seed", "4660", "--capture", "title=t.png"});
+    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
+    const auto title = readCapture(path("t.png"));
+    ASSERT_TRUE(title);
+    const int w = title->w * c.k, h = title->h * c.k;
+    const Image want = letterboxed(*title, c.k, w, h);
+    std::string fault = "no shot";
+    for (int i = 0; i < 50 && !fault.empty(); ++i) {
+        if (auto shot = this->shot())
+            fault = shot->w == c.mode.w && shot->h == c.mode.h
+                        ? differsBeyondThePointer(crop(*shot, (c.mode.w - w) / 2, (c.mode.h - h) / 2, w, h), want)
+                        : "a shot of another size";
+        if (!fault.empty()) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(fault, "") << "the middle of the output is not the title page at scale " << c.k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SwayFloating,
+                         ::testing::Values(FloatCase{"Scale1", {1280, 1000}, 1, 1},
+                                           FloatCase{"Scale1Wider", {1400, 1060}, 1, 2},
+                                           FloatCase{"Scale2", {2000, 1600}, 2, 3}),
+                         [](const auto& info) { return info.param.name; });
+
 // The compositor closing the window ends the run with status 0; the
 // compositor going away ends it with status 4, naming it.
 TEST_F(OnWlroots, SwayClosingTheWindowOrGoingAway) {
@@ -451,23 +557,23 @@ TEST_F(OnWlroots, SwayClosingTheWindowOrGoingAway) {
     EXPECT_EQ(child_->err().rfind("demo3d: lost the display wayland-", 0), 0u) << child_->err();
 }
 
-// cage wants its clients to draw their own decorations: the window shows all the same.
-TEST_F(OnWlroots, CageShowsTheWindow) {
-    startCompositor({"cage", "--", "sleep", "600"});
+// cage wants its clients to draw their own decorations, but places the
+// window without them: as a kiosk's, the window has none, and all of it is
+// the picture at whole pixels, letterboxed. cage runs as a window of sway's,
+// the size of sway's output: on a headless output of its own, the window's
+// buffer would become the output's, which grim cannot read.
+TEST_F(OnWlroots, CageShowsTheWholePictureUndecorated) {
+    // cage's own size: below a title bar, 640x480 would be stretched to 928x696.
+    startCompositor({"sway", "-c", "CONFIG"},
+                    "output HEADLESS-1 mode --custom 1280x720\ndefault_border none\nxwayland disable\n");
+    if (!testing::installed("cage")) GTEST_SKIP() << "cage is needed (scripts/setup.sh)";
+    const std::string why = compositor_->nest({"cage", "--", "sleep", "600"});
+    if (!why.empty()) GTEST_SKIP() << "cage does not start here: " << why;
     start({"--backend", "window", "--seed", "4660", "--capture", "title=t.png"});
     ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(path("t.png")); }, 15s)) << child_->err();
     const auto title = readCapture(path("t.png"));
     ASSERT_TRUE(title);
-    // The title page's frame, in its colour, on the output.
-    const std::uint32_t frame = title->rgb[static_cast<std::size_t>(title->h / 2) * title->w + 2];
-    ASSERT_NE(frame, 0u);
-    EXPECT_TRUE(testing::waitUntil(
-        [&] {
-            auto s = compositor_->shot();
-            return s && std::count(s->rgb.begin(), s->rgb.end(), frame) > 1000;
-        },
-        10s))
-        << "the window does not show";
+    EXPECT_EQ(waitForShot(letterboxed(*title, 1, 1280, 720)), "") << "the output is not the title page, whole";
     ASSERT_FALSE(child_->waitExit(0ms)) << child_->err();
 }
 
