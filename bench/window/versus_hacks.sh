@@ -8,7 +8,8 @@
 # a runtime folder of their own), where the server's column is the
 # compositor's; a "+sdl" row is the same through SDL's Wayland driver
 # (DEMO3D_WAYLAND=sdl).
-# Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] [-c CASES] demo3d [another demo3d ...]
+# Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] [-b DEPTH] [-c CASES] demo3d [another demo3d ...]
+# -b is the X screen's depth in bits (24 unless given: 8, 15, 16, 30...).
 # -c takes an extended regular expression: only the cases whose names match
 # run (the hacks' rows are cases named "galaxy" and "rocks").
 # Several demo3d binaries (e.g. a build of an older tree) are measured in the
@@ -18,16 +19,18 @@ set -euo pipefail
 seconds=10
 number=51
 only=
-while getopts "s:d:c:" opt; do
+depth=24
+while getopts "s:d:c:b:" opt; do
     case $opt in
         s) seconds=$OPTARG ;;
         d) number=$OPTARG ;;
         c) only=$OPTARG ;;
-        *) echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] [-c CASES] demo3d [demo3d ...]" >&2; exit 2 ;;
+        b) depth=$OPTARG ;;
+        *) echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] [-b DEPTH] [-c CASES] demo3d [demo3d ...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] [-c CASES] demo3d [demo3d ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] [-b DEPTH] [-c CASES] demo3d [demo3d ...]" >&2; exit 2; }
 demos=("$@")
 hacks=/usr/libexec/xscreensaver
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh)" >&2; exit 1; }
@@ -59,7 +62,7 @@ measure() {
         wm=${wm%+sdl}
     fi
     [ -e "/tmp/.X11-unix/X$number" ] && { echo "display $display is taken (-d another number)" >&2; exit 1; }
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 "${size}x${depth}" -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
     local server=$xpid
@@ -161,7 +164,7 @@ for d in "${demos[@]}"; do
     header+=" $d | X server |"
     rule+="---|---|"
 done
-echo "CPU seconds per wall second over ${seconds} s, after 2 s of start-up (Xvfb, 24 bits)."
+echo "CPU seconds per wall second over ${seconds} s, after 2 s of start-up (Xvfb, ${depth} bits)."
 echo
 echo "$header"
 echo "$rule"
