@@ -8,22 +8,29 @@
 # a runtime folder of their own), where the server's column is the
 # compositor's; a "+sdl" row is the same through SDL's Wayland driver
 # (DEMO3D_WAYLAND=sdl).
-# Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [another demo3d ...]
+# Usage: versus_hacks.sh [-s SECONDS] [-d DISPLAY_NUMBER] [-b DEPTH] [-c CASES] demo3d [another demo3d ...]
+# -b is the X screen's depth in bits (24 unless given: 8, 15, 16, 30...).
+# -c takes an extended regular expression: only the cases whose names match
+# run (the hacks' rows are cases named "galaxy" and "rocks").
 # Several demo3d binaries (e.g. a build of an older tree) are measured in the
 # same run, one column pair each; a markdown table is written on stdout.
 set -euo pipefail
 
 seconds=10
 number=51
-while getopts "s:d:" opt; do
+only=
+depth=24
+while getopts "s:d:c:b:" opt; do
     case $opt in
         s) seconds=$OPTARG ;;
         d) number=$OPTARG ;;
-        *) echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [demo3d ...]" >&2; exit 2 ;;
+        c) only=$OPTARG ;;
+        b) depth=$OPTARG ;;
+        *) echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] [-b DEPTH] [-c CASES] demo3d [demo3d ...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] demo3d [demo3d ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [-s SECONDS] [-d DISPLAY_NUMBER] [-b DEPTH] [-c CASES] demo3d [demo3d ...]" >&2; exit 2; }
 demos=("$@")
 hacks=/usr/libexec/xscreensaver
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh)" >&2; exit 1; }
@@ -42,8 +49,9 @@ runtime=$work/runtime
 mkdir -m 700 "$runtime"
 trap 'stop; rm -rf "$work"' EXIT
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+# Nanoseconds on a CPU of all of a process's threads: finer than its clock ticks.
+ticks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
+hz=1000000000
 
 # measure SIZE WM COMMAND...: prints "program_cpu server_cpu"
 measure() {
@@ -54,7 +62,7 @@ measure() {
         wm=${wm%+sdl}
     fi
     [ -e "/tmp/.X11-unix/X$number" ] && { echo "display $display is taken (-d another number)" >&2; exit 1; }
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 "${size}x${depth}" -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
     local server=$xpid
@@ -120,7 +128,7 @@ measure() {
     p1=$(ticks "$ppid_") x1=$(ticks "$server") t1=$(date +%s.%N)
     stop
     awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v hz="$hz" -v a="$t0" -v b="$t1" \
-        'BEGIN { w = b - a; printf "%.3f %.3f\n", p / hz / w, x / hz / w }'
+        'BEGIN { w = b - a; printf "%.4f %.4f\n", p / hz / w, x / hz / w }'
 }
 
 # name|screen|window manager|arguments of demo3d
@@ -156,12 +164,13 @@ for d in "${demos[@]}"; do
     header+=" $d | X server |"
     rule+="---|---|"
 done
-echo "CPU seconds per wall second over ${seconds} s, after 2 s of start-up (Xvfb, 24 bits)."
+echo "CPU seconds per wall second over ${seconds} s, after 2 s of start-up (Xvfb, ${depth} bits)."
 echo
 echo "$header"
 echo "$rule"
 for c in "${cases[@]}"; do
     IFS='|' read -r name size wm args <<<"$c"
+    [[ -z $only || $name =~ $only ]] || continue
     row="| $name |"
     for d in "${demos[@]}"; do
         # shellcheck disable=SC2086 # the arguments are words
@@ -172,6 +181,7 @@ for c in "${cases[@]}"; do
     echo "$row"
 done
 for hack in galaxy rocks; do
+    [[ -z $only || $hack =~ $only ]] || continue
     if [ -x "$hacks/$hack" ]; then
         measure 1280x800 nowm "$hacks/$hack" --root >"$work/cpu"
         read -r p x <"$work/cpu"

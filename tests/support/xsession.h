@@ -20,7 +20,8 @@ using std::chrono::milliseconds;
 // The test's own Xvfb, 1280x1024 unless asked otherwise.
 class Xvfb : public testing::Xvfb {
 public:
-    explicit Xvfb(int width = 1280, int height = 1024, int depth = 24) : testing::Xvfb(width, height, depth) {}
+    explicit Xvfb(int width = 1280, int height = 1024, int depth = 24, bool sharedMemory = true)
+        : testing::Xvfb(width, height, depth, sharedMemory) {}
     bool up() const { return started(); }
 };
 

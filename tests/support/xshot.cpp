@@ -66,7 +66,7 @@ bool xServerAnswers(const std::string& display) {
     return ok;
 }
 
-Xvfb::Xvfb(int width, int height, int depth) {
+Xvfb::Xvfb(int width, int height, int depth, bool sharedMemory) {
     if (!installed("Xvfb")) return;
     int fds[2];
     if (::pipe(fds) != 0) return;
@@ -79,8 +79,9 @@ Xvfb::Xvfb(int width, int height, int depth) {
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
         // -displayfd: the server takes a free display and says which, once it takes clients.
+        const char* noShm = sharedMemory ? nullptr : "-extension";
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
+                 "-noreset", noShm, "MIT-SHM", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -24,7 +24,8 @@ public:
     // Starts it, and returns once it takes clients; started() says whether it
     // came up (Xvfb may be missing). It never resets: with the last client
     // gone, a resetting server would drop the next one that connects.
-    explicit Xvfb(int width = 1920, int height = 1200, int depth = 24);
+    // Without `sharedMemory`, it offers no MIT-SHM, as a server elsewhere.
+    explicit Xvfb(int width = 1920, int height = 1200, int depth = 24, bool sharedMemory = true);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

@@ -182,6 +182,7 @@ void Presenter::drawSurface(const std::vector<Rect>& changed, bool whole) {
         if (shownValid_) scaler_.draw(shown_.data(), d, pixels, target->pitch, lut_);
         surfaceHolds_ = shownValid_;
         sent_.push_back({all.x, all.y, all.w, all.h});
+        drawn_.assign(1, all);
     } else {
         drawn_.clear();
         for (const Rect& r : changed) {
@@ -206,7 +207,10 @@ void Presenter::drawSurface(const std::vector<Rect>& changed, bool whole) {
     if (sent_.empty()) return;
     for (const SDL_Rect& r : sent_) bytesSent_ += static_cast<std::uint64_t>(r.w) * r.h * sizeof(std::uint32_t);
     if (sink_) {
-        sink_->send(static_cast<const std::uint32_t*>(staging_->pixels), staging_->pitch, sent_);
+        // The sink keeps its own copy: only what was drawn is turned into its pixels.
+        changed_.clear();
+        for (const Rect& o : drawn_) changed_.push_back({o.x, o.y, o.w, o.h});
+        sink_->send(static_cast<const std::uint32_t*>(staging_->pixels), staging_->pitch, changed_, sent_);
     } else {
         SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
     }

@@ -25,8 +25,10 @@ public:
     virtual ~PixelSink() = default;
     // The window's size in pixels now; false while it has none.
     virtual bool size(Size& out) = 0;
-    // Shows rectangles `rects` of `pixels` (the whole window, `pitch` bytes a row).
-    virtual void send(const std::uint32_t* pixels, int pitch, const std::vector<SDL_Rect>& rects) = 0;
+    // Shows rectangles `rects` of `pixels` (the whole window, `pitch` bytes a
+    // row), of which only `drawn` changed since the last send.
+    virtual void send(const std::uint32_t* pixels, int pitch, const std::vector<SDL_Rect>& drawn,
+                      const std::vector<SDL_Rect>& rects) = 0;
 };
 
 class Presenter {
@@ -104,7 +106,7 @@ private:
     // Drawn here first where the window's pixels are not 32 bits of 8-bit channels.
     SDL_Surface* staging_ = nullptr;
     std::vector<Rect> drawn_;
-    std::vector<SDL_Rect> sent_;
+    std::vector<SDL_Rect> sent_, changed_;
 
     // Otherwise a renderer, and a texture holding the screen already blown up
     // by `nearest_` with whole pixels: the renderer then copies it 1:1 or

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace demo3d::display {
 
@@ -19,6 +20,27 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return even | odd;
 }
 
+// Rows p and q mixed into `to`, q weighing w/256: as mix, sixteen bytes at a
+// time where the compiler has vectors.
+void mixRow(const std::uint32_t* p, const std::uint32_t* q, std::uint32_t* to, int n, std::uint32_t w) {
+    int i = 0;
+#if defined(__GNUC__)
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Wide = std::uint16_t __attribute__((vector_size(32)));
+    const Wide v = Wide{} + static_cast<std::uint16_t>(256 - w), vw = Wide{} + static_cast<std::uint16_t>(w);
+    for (; i + 4 <= n; i += 4) {
+        Bytes a, b;
+        std::memcpy(&a, p + i, sizeof a);
+        std::memcpy(&b, q + i, sizeof b);
+        // At most 255 * 256: the sums fit in 16 bits.
+        const Wide m = (__builtin_convertvector(a, Wide) * v + __builtin_convertvector(b, Wide) * vw) >> 8;
+        const Bytes out = __builtin_convertvector(m, Bytes);
+        std::memcpy(to + i, &out, sizeof out);
+    }
+#endif
+    for (; i < n; ++i) to[i] = mix(p[i], q[i], w);
+}
+
 }  // namespace
 
 Scaler::Scaler(Size screen, Rect dest, int nearest) : screen_(screen), dest_(dest) {
@@ -29,6 +51,15 @@ Scaler::Scaler(Size screen, Rect dest, int nearest) : screen_(screen), dest_(des
     rows_ = shrunk_ ? spans(screen.h, dest.h) : taps(screen.h, nearest, dest.h);
     reach(columns_, screen.w, columnFirst_, columnEnd_);
     reach(rows_, screen.h, rowFirst_, rowEnd_);
+    for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+        if (columns_[static_cast<std::size_t>(i)].weight != 0) mixedColumns_.push_back(i);
+    // Past the last, one that no row reaches.
+    mixedColumns_.push_back(INT_MAX);
+    mixedFrom_.resize(columns_.size());
+    for (std::size_t i = 0, k = 0; i < columns_.size(); ++i) {
+        while (mixedColumns_[k] < static_cast<int>(i)) ++k;
+        mixedFrom_[i] = static_cast<int>(k);
+    }
 }
 
 std::vector<Scaler::Tap> Scaler::taps(int screen, int nearest, int dest) {
@@ -104,6 +135,18 @@ Rect Scaler::shows(Rect r) const {
     return {dest_.x + cf, dest_.y + rf, ce - cf, re - rf};
 }
 
+void Scaler::scaleRow(const std::uint8_t* a, int i0, int i1, std::uint32_t* to,
+                      const std::array<std::uint32_t, 16>& lut) const {
+    const Tap* cols = columns_.data();
+    for (int i = i0; i < i1; ++i) to[i] = lut[a[cols[i].from] & 15];
+    // Then the few columns that mix two screen pixels.
+    const int* mixed = mixedColumns_.data();
+    for (int k = mixedFrom_[static_cast<std::size_t>(i0)]; mixed[k] < i1; ++k) {
+        const Tap& c = cols[mixed[k]];
+        to[mixed[k]] = mix(lut[a[c.from] & 15], lut[a[c.to] & 15], static_cast<std::uint32_t>(c.weight));
+    }
+}
+
 void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, int pitch,
                   const std::array<std::uint32_t, 16>& lut) const {
     const int i0 = std::max(out.x, dest_.x) - dest_.x;
@@ -112,44 +155,55 @@ void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, i
     const int j1 = std::min(out.y + out.h, dest_.y + dest_.h) - dest_.y;
     if (i1 <= i0 || j1 <= j0) return;
     if (shrunk_) return drawShrunk(screen, i0, i1, j0, j1, pixels, pitch, lut);
-    const Tap* cols = columns_.data();
     auto rowAt = [&](int j) {
         return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
                                                 static_cast<std::size_t>(dest_.y + j) * pitch) +
                dest_.x;
     };
+    // Each screen row is scaled along once; the window rows are copies of
+    // one such row, or two of them mixed. A row written straight into the
+    // window is read from there again.
+    if (scaled_[0].size() < static_cast<std::size_t>(dest_.w)) {
+        for (auto& s : scaled_) s.resize(static_cast<std::size_t>(dest_.w));
+    }
+    int held[2] = {-1, -1};
+    int inWindow = -1;
+    const std::uint32_t* inWindowRow = nullptr;
+    auto scaledRow = [&](int y) -> const std::uint32_t* {
+        if (y == inWindow) return inWindowRow;
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == y) return scaled_[k].data();
+        // Rows come top to bottom: the upper one held goes.
+        const int k = held[0] == -1 || (held[1] != -1 && held[1] > held[0]) ? 0 : 1;
+        held[k] = y;
+        scaleRow(screen + static_cast<std::size_t>(y) * screen_.w, i0, i1, scaled_[k].data(), lut);
+        return scaled_[k].data();
+    };
+    const std::size_t bytes = static_cast<std::size_t>(i1 - i0) * sizeof(std::uint32_t);
     for (int j = j0; j < j1; ++j) {
         const Tap& row = rows_[static_cast<std::size_t>(j)];
-        auto* to = rowAt(j);
+        std::uint32_t* to = rowAt(j);
         // Blown up, most rows are the row above again.
         if (j > j0) {
             const Tap& above = rows_[static_cast<std::size_t>(j - 1)];
             if (above.from == row.from && above.to == row.to && above.weight == row.weight) {
-                std::copy(rowAt(j - 1) + i0, rowAt(j - 1) + i1, to + i0);
+                std::memcpy(to + i0, rowAt(j - 1) + i0, bytes);
                 continue;
             }
         }
-        const std::uint8_t* a = screen + static_cast<std::size_t>(row.from) * screen_.w;
-        const std::uint8_t* b = screen + static_cast<std::size_t>(row.to) * screen_.w;
-        const std::uint32_t wy = static_cast<std::uint32_t>(row.weight);
-        if (wy == 0) {
-            for (int i = i0; i < i1; ++i) {
-                const Tap& c = cols[i];
-                const std::uint32_t p = lut[a[c.from] & 15];
-                to[i] = c.weight ? mix(p, lut[a[c.to] & 15], static_cast<std::uint32_t>(c.weight)) : p;
+        if (row.weight == 0) {
+            if (const std::uint32_t* from = row.from == inWindow ? inWindowRow : nullptr) {
+                std::memcpy(to + i0, from + i0, bytes);
+            } else {
+                scaleRow(screen + static_cast<std::size_t>(row.from) * screen_.w, i0, i1, to, lut);
             }
-        } else {
-            for (int i = i0; i < i1; ++i) {
-                const Tap& c = cols[i];
-                std::uint32_t p = lut[a[c.from] & 15], q = lut[b[c.from] & 15];
-                if (c.weight) {
-                    const auto w = static_cast<std::uint32_t>(c.weight);
-                    p = mix(p, lut[a[c.to] & 15], w);
-                    q = mix(q, lut[b[c.to] & 15], w);
-                }
-                to[i] = mix(p, q, wy);
-            }
+            inWindow = row.from;
+            inWindowRow = to;
+            continue;
         }
+        const std::uint32_t* p = scaledRow(row.from);
+        const std::uint32_t* q = scaledRow(row.to);
+        mixRow(p + i0, q + i0, to + i0, i1 - i0, static_cast<std::uint32_t>(row.weight));
     }
 }
 

@@ -29,7 +29,8 @@ public:
     // Window rectangle `out` (inside dest) from `screen`'s colour numbers,
     // written as `lut` colours into `pixels` (the window's top-left, `pitch`
     // bytes a row). Colours are blended byte by byte, so any 32-bit format with
-    // 8-bit channels works.
+    // 8-bit channels works. Not to be called from two threads at once (it
+    // keeps rows of its own).
     void draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, int pitch,
               const std::array<std::uint32_t, 16>& lut) const;
 
@@ -41,6 +42,9 @@ private:
         int to = 0;
         int weight = 0;
     };
+    // Window columns [i0, i1) of screen row `a`, into `to` (indexed from dest's left).
+    void scaleRow(const std::uint8_t* a, int i0, int i1, std::uint32_t* to,
+                  const std::array<std::uint32_t, 16>& lut) const;
     static std::vector<Tap> taps(int screen, int nearest, int dest);
     // Shrunk: the screen pixels under each window pixel; grown, the nearest one.
     static std::vector<Tap> spans(int screen, int dest);
@@ -52,6 +56,11 @@ private:
     Size screen_;
     Rect dest_;
     bool shrunk_ = false;
+    // The columns that mix two screen pixels, left to right, then INT_MAX;
+    // for each column, where the ones from it on start in that list.
+    std::vector<int> mixedColumns_, mixedFrom_;
+    // Screen rows scaled along, as the window's width.
+    mutable std::array<std::vector<std::uint32_t>, 2> scaled_;
     std::vector<Tap> columns_, rows_;
     std::vector<int> columnFirst_, columnEnd_, rowFirst_, rowEnd_;
 };

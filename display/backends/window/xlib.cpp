@@ -82,6 +82,7 @@ Xlib loadXlib() {
     find(x.createGC, "XCreateGC");
     find(x.freeGC, "XFreeGC");
     find(x.allocColor, "XAllocColor");
+    find(x.sync, "XSync");
     // SDL keeps it loaded as long as the video subsystem is up.
     dlclose(lib);
     return x;

@@ -36,6 +36,7 @@ struct Xlib {
     GC (*createGC)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
     int (*freeGC)(Display*, GC) = nullptr;
     Status (*allocColor)(Display*, Colormap, XColor*) = nullptr;
+    int (*sync)(Display*, Bool) = nullptr;
     bool drawsImages() const { return createImage && putImage && createGC && freeGC && allocColor; }
     bool loaded() const {
         return setErrorHandler && setIOErrorHandler && openDisplay && closeDisplay && getWindowAttributes &&

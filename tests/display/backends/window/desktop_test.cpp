@@ -200,12 +200,14 @@ TEST(WorkArea, TheWindowAndItsFrameFitTheScreen) {
 
 // Every visual an X server offers: the desktop at 8 bits (colour cells), 15,
 // 16, 24 and 30 bits holds the last frame as captured, to the precision of
-// its channels.
+// its channels, through shared memory and, as from a server elsewhere, without.
 TEST(Depths, TheRootWindowHoldsTheLastFrameAtEveryDepth) {
     if (!testing::installed("Xvfb")) GTEST_SKIP() << "Xvfb is needed (scripts/setup.sh)";
-    for (int depth : {8, 15, 16, 24, 30}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
-        Xvfb x(640, 480, depth);
+    const std::pair<int, bool> cases[] = {{8, true},  {15, true},  {16, true},  {24, true}, {30, true},
+                                          {8, false}, {16, false}, {24, false}, {30, false}};
+    for (const auto& [depth, shared] : cases) {
+        SCOPED_TRACE("depth " + std::to_string(depth) + (shared ? "" : ", no shared memory"));
+        Xvfb x(640, 480, depth, shared);
         ASSERT_TRUE(x.up()) << "Xvfb did not start";
         testing::TempDir dir("depth");
         testing::ChildSetup setup;
