@@ -46,6 +46,17 @@ const std::string& ownTerminfo() {
     return path;
 }
 
+// "TERMINFO=" in `env` becomes the folder of the entries above; false where
+// they cannot be made.
+bool withOwnTerminfo(std::vector<std::string>& env) {
+    for (std::string& e : env)
+        if (e == "TERMINFO=") {
+            if (ownTerminfo().empty()) return false;
+            e += ownTerminfo();
+        }
+    return true;
+}
+
 bool pageFramed(const ScreenModel& s) { return s.anyIn(U'\u2550', U'\u256C'); }
 
 TEST(SlowLine, AKeyStopsTheAnimationWithinASecondOfTheLine) {
@@ -162,11 +173,7 @@ TEST_P(Refused, ATerminalThatCannotDrawIsToldSoWithNoEscapeCodes) {
     const RefusedCase& c = GetParam();
     SlowTerminal::Setup setup;
     setup.env = c.env;
-    for (std::string& e : setup.env)
-        if (e == "TERMINFO=") {
-            if (ownTerminfo().empty()) GTEST_SKIP() << "tic is not installed";
-            e += ownTerminfo();
-        }
+    if (!withOwnTerminfo(setup.env)) GTEST_SKIP() << "tic is not installed";
     for (const char* backend : {"terminal", "auto"}) {
         SlowTerminal t({"--backend", backend}, setup);
         ASSERT_TRUE(t.started());
@@ -204,11 +211,7 @@ TEST_P(Charsets, AWholeRunInWhatTheTerminalShows) {
     const CharsetCase& c = GetParam();
     SlowTerminal::Setup setup;
     setup.env = c.env;
-    for (std::string& e : setup.env)
-        if (e == "TERMINFO=") {
-            if (ownTerminfo().empty()) GTEST_SKIP() << "tic is not installed";
-            e += ownTerminfo();
-        }
+    if (!withOwnTerminfo(setup.env)) GTEST_SKIP() << "tic is not installed";
     SlowTerminal t({"--backend", "terminal", "--seed", "4660"}, setup);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.runUntilShown(kBegin, 30s)) << t.screen().text();
