@@ -2,6 +2,8 @@
 #include "display/backends/window/damage.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace demo3d::display {
@@ -121,6 +123,13 @@ std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile
         if (!runs.empty()) rows.add(ty * tile, std::min(tile, h - ty * tile), runs);
     }
     return rows.finish();
+}
+
+void tellPresentCost(std::uint64_t frames, std::uint64_t bytesSent) {
+    if (!std::getenv("DEMO3D_PRESENT_STATS")) return;
+    std::fprintf(stderr, "demo3d: %llu frames presented, %llu bytes sent, %llu a frame\n",
+                 static_cast<unsigned long long>(frames), static_cast<unsigned long long>(bytesSent),
+                 static_cast<unsigned long long>(frames ? bytesSent / frames : 0));
 }
 
 }  // namespace demo3d::display

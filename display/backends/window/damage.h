@@ -19,4 +19,8 @@ std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* no
 // a row of tiles repeated below growing downwards. None overlap.
 std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile);
 
+// What presenting cost, on stderr where DEMO3D_PRESENT_STATS is set (for
+// measuring): the frames that changed something and the bytes sent for them.
+void tellPresentCost(std::uint64_t frames, std::uint64_t bytesSent);
+
 }  // namespace demo3d::display

@@ -805,13 +805,8 @@ void WaylandWindow::wait(Time deadline, bool untilKey, KeyQueue& keys) {
 
 void WaylandWindow::close() {
     if (!display_) return;
-    // What it cost, for measuring: DEMO3D_PRESENT_STATS=1, as the presenter's.
-    if (frames_ > 0 && std::getenv("DEMO3D_PRESENT_STATS")) {
-        std::fprintf(stderr, "demo3d: %llu frames presented, %llu bytes sent, %llu a frame\n",
-                     static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(bytesSent_),
-                     static_cast<unsigned long long>(bytesSent_ / frames_));
-        frames_ = 0;
-    }
+    if (frames_ > 0) tellPresentCost(frames_, bytesSent_);
+    frames_ = 0;
     // Ended by a stop signal or with the compositor gone, nothing is taken
     // down: libdecor may wait on a compositor that is stopped. The compositor
     // frees what was ours when the connection closes.

@@ -52,12 +52,7 @@ void Presenter::lostTextures() {
 }
 
 void Presenter::release(bool destroy) {
-    // What it cost, for measuring: DEMO3D_PRESENT_STATS=1.
-    if (std::getenv("DEMO3D_PRESENT_STATS") && (frames_ > 0 || window_)) {
-        std::fprintf(stderr, "demo3d: %llu frames presented, %llu bytes sent, %llu a frame\n",
-                     static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(bytesSent_),
-                     static_cast<unsigned long long>(frames_ ? bytesSent_ / frames_ : 0));
-    }
+    if (frames_ > 0 || window_) tellPresentCost(frames_, bytesSent_);
     frames_ = 0;
     bytesSent_ = 0;
     // Everything is marked gone before SDL is called: should SDL end the
