@@ -713,7 +713,7 @@ void WaylandWindow::draw(Buffer& b) {
         }
         if (shownValid_) scaler_.draw(shown_.data(), scaler_.dest(), b.pixels, pitch, lut_);
     } else {
-        for (const Rect& r : b.stale) scaler_.draw(shown_.data(), r, b.pixels, pitch, lut_);
+        scaler_.draw(shown_.data(), b.stale, b.pixels, pitch, size_.h, lut_);
     }
     b.whole = false;
     b.stale.clear();

@@ -19,7 +19,6 @@ constexpr int kRunGap = 4;
 constexpr int kSendTile = 16;
 // What a texture gets of them: the tiles of this many screen pixels.
 constexpr int kUploadTile = 8;
-
 }  // namespace
 
 Presenter::Presenter(Size screen, bool squarePixels)
@@ -182,10 +181,9 @@ void Presenter::drawSurface(const std::vector<Rect>& changed, bool whole) {
         drawn_.clear();
         for (const Rect& r : changed) {
             const Rect o = scaler_.shows(r);
-            if (o.w <= 0 || o.h <= 0) continue;
-            scaler_.draw(shown_.data(), o, pixels, target->pitch, lut_);
-            drawn_.push_back(o);
+            if (o.w > 0 && o.h > 0) drawn_.push_back(o);
         }
+        scaler_.draw(shown_.data(), drawn_, pixels, target->pitch, output.h, lut_);
         // Sent in tiles: a request for each run would cost the server more
         // than the few pixels between them.
         for (const Rect& o : coarsen(drawn_, output.w, output.h, kSendTile)) sent_.push_back({o.x, o.y, o.w, o.h});

@@ -41,25 +41,70 @@ void mixRow(const std::uint32_t* p, const std::uint32_t* q, std::uint32_t* to, i
     for (; i < n; ++i) to[i] = mix(p[i], q[i], w);
 }
 
+// From a window of this many bytes on, a frame's parts lie in rows so far
+// apart that each waits on memory: their lines are asked for first, so the
+// waits overlap. Below it the asking costs more than it saves.
+constexpr std::size_t kPrefetchBytes = std::size_t{6} << 20;
+
+// Asked for to be written: a line another core (the display server) has
+// read must be taken back from it first, which a plain prefetch does not do.
+// In assembly, since compilers drop loops that only prefetch.
+inline void prefetchLine(const char* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetchw %0" : : "m"(*p));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    asm volatile("prfm pstl1keep, %0" : : "Q"(*p));
+#else
+    (void)p;
+#endif
+}
+
+void prefetchForWriting(const std::uint32_t* pixels, int pitch, const Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* row = reinterpret_cast<const char*>(pixels) + static_cast<std::size_t>(y) * pitch;
+        const char* end = row + static_cast<std::size_t>(r.x + r.w) * sizeof *pixels;
+        for (const char* p = row + static_cast<std::size_t>(r.x) * sizeof *pixels; p < end; p += 64) prefetchLine(p);
+        prefetchLine(end - 1);
+    }
+}
+
 }  // namespace
 
 Scaler::Scaler(Size screen, Rect dest, int nearest) : screen_(screen), dest_(dest) {
     if (screen.w <= 0 || screen.h <= 0 || dest.w <= 0 || dest.h <= 0) return;
     nearest = std::max(1, nearest);
     shrunk_ = dest.w < screen.w || dest.h < screen.h;
-    columns_ = shrunk_ ? spans(screen.w, dest.w) : taps(screen.w, nearest, dest.w);
-    rows_ = shrunk_ ? spans(screen.h, dest.h) : taps(screen.h, nearest, dest.h);
-    reach(columns_, screen.w, columnFirst_, columnEnd_);
-    reach(rows_, screen.h, rowFirst_, rowEnd_);
-    for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
-        if (columns_[static_cast<std::size_t>(i)].weight != 0) mixedColumns_.push_back(i);
+    std::vector<Tap> columns = shrunk_ ? spans(screen.w, dest.w) : taps(screen.w, nearest, dest.w);
+    std::vector<Tap> rows = shrunk_ ? spans(screen.h, dest.h) : taps(screen.h, nearest, dest.h);
+    reach(columns, screen.w, columnFirst_, columnEnd_);
+    reach(rows, screen.h, rowFirst_, rowEnd_);
+    if (shrunk_) {
+        columns_ = std::move(columns);
+        rows_ = std::move(rows);
+    } else {
+        nearColumns_ = pack(columns);
+        nearRows_ = pack(rows);
+    }
+    for (int i = 0; i < static_cast<int>(nearColumns_.size()); ++i)
+        if (nearColumns_[static_cast<std::size_t>(i)].weight != 0) mixedColumns_.push_back(i);
     // Past the last, one that no row reaches.
     mixedColumns_.push_back(INT_MAX);
-    mixedFrom_.resize(columns_.size());
-    for (std::size_t i = 0, k = 0; i < columns_.size(); ++i) {
+    mixedFrom_.resize(nearColumns_.size());
+    for (std::size_t i = 0, k = 0; i < nearColumns_.size(); ++i) {
         while (mixedColumns_[k] < static_cast<int>(i)) ++k;
         mixedFrom_[i] = static_cast<int>(k);
     }
+}
+
+std::vector<Scaler::Near> Scaler::pack(const std::vector<Tap>& taps) {
+    std::vector<Near> out(taps.size());
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        // A mixed tap always reads the next pixel too.
+        out[i].from = static_cast<std::uint16_t>(taps[i].from);
+        out[i].weight = static_cast<std::uint8_t>(taps[i].weight);
+    }
+    return out;
 }
 
 std::vector<Scaler::Tap> Scaler::taps(int screen, int nearest, int dest) {
@@ -118,7 +163,7 @@ void Scaler::reach(const std::vector<Tap>& taps, int screen, std::vector<int>& f
 }
 
 Rect Scaler::shows(Rect r) const {
-    if (columns_.empty()) return {};
+    if (columnFirst_.empty()) return {};
     const int x0 = std::max(0, r.x), x1 = std::min(screen_.w, r.x + r.w);
     const int y0 = std::max(0, r.y), y1 = std::min(screen_.h, r.y + r.h);
     int cf = INT_MAX, ce = 0, rf = INT_MAX, re = 0;
@@ -137,13 +182,13 @@ Rect Scaler::shows(Rect r) const {
 
 void Scaler::scaleRow(const std::uint8_t* a, int i0, int i1, std::uint32_t* to,
                       const std::array<std::uint32_t, 16>& lut) const {
-    const Tap* cols = columns_.data();
-    for (int i = i0; i < i1; ++i) to[i] = lut[a[cols[i].from] & 15];
+    const Near* cols = nearColumns_.data();
+    for (int i = i0; i < i1; ++i) to[i - i0] = lut[a[cols[i].from] & 15];
     // Then the few columns that mix two screen pixels.
     const int* mixed = mixedColumns_.data();
     for (int k = mixedFrom_[static_cast<std::size_t>(i0)]; mixed[k] < i1; ++k) {
-        const Tap& c = cols[mixed[k]];
-        to[mixed[k]] = mix(lut[a[c.from] & 15], lut[a[c.to] & 15], static_cast<std::uint32_t>(c.weight));
+        const Near c = cols[mixed[k]];
+        to[mixed[k] - i0] = mix(lut[a[c.from] & 15], lut[a[c.from + 1] & 15], c.weight);
     }
 }
 
@@ -155,22 +200,22 @@ void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, i
     const int j1 = std::min(out.y + out.h, dest_.y + dest_.h) - dest_.y;
     if (i1 <= i0 || j1 <= j0) return;
     if (shrunk_) return drawShrunk(screen, i0, i1, j0, j1, pixels, pitch, lut);
+    // Rows of the part from its left edge on.
     auto rowAt = [&](int j) {
         return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
                                                 static_cast<std::size_t>(dest_.y + j) * pitch) +
-               dest_.x;
+               dest_.x + i0;
     };
-    // Each screen row is scaled along once; the window rows are copies of
-    // one such row, or two of them mixed. A row written straight into the
-    // window is read from there again.
-    if (scaled_[0].size() < static_cast<std::size_t>(dest_.w)) {
-        for (auto& s : scaled_) s.resize(static_cast<std::size_t>(dest_.w));
+    const int n = i1 - i0;
+    // Each screen row is scaled along once, into rows of our own as wide as
+    // the part; the window rows are copies of one, or two of them mixed.
+    // Nothing is read back from the window: its lines are mostly not in the
+    // cache, and a read of a row just written there waits for them.
+    if (scaled_[0].size() < static_cast<std::size_t>(n)) {
+        for (auto& s : scaled_) s.resize(static_cast<std::size_t>(n));
     }
     int held[2] = {-1, -1};
-    int inWindow = -1;
-    const std::uint32_t* inWindowRow = nullptr;
     auto scaledRow = [&](int y) -> const std::uint32_t* {
-        if (y == inWindow) return inWindowRow;
         for (int k = 0; k < 2; ++k)
             if (held[k] == y) return scaled_[k].data();
         // Rows come top to bottom: the upper one held goes.
@@ -179,32 +224,30 @@ void Scaler::draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, i
         scaleRow(screen + static_cast<std::size_t>(y) * screen_.w, i0, i1, scaled_[k].data(), lut);
         return scaled_[k].data();
     };
-    const std::size_t bytes = static_cast<std::size_t>(i1 - i0) * sizeof(std::uint32_t);
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(std::uint32_t);
     for (int j = j0; j < j1; ++j) {
-        const Tap& row = rows_[static_cast<std::size_t>(j)];
+        const Near row = nearRows_[static_cast<std::size_t>(j)];
         std::uint32_t* to = rowAt(j);
-        // Blown up, most rows are the row above again.
-        if (j > j0) {
-            const Tap& above = rows_[static_cast<std::size_t>(j - 1)];
-            if (above.from == row.from && above.to == row.to && above.weight == row.weight) {
-                std::memcpy(to + i0, rowAt(j - 1) + i0, bytes);
-                continue;
-            }
-        }
         if (row.weight == 0) {
-            if (const std::uint32_t* from = row.from == inWindow ? inWindowRow : nullptr) {
-                std::memcpy(to + i0, from + i0, bytes);
-            } else {
+            // A row no other window row reads goes straight in.
+            const bool again = j + 1 < j1 && (nearRows_[static_cast<std::size_t>(j) + 1].from == row.from);
+            if (!again && held[0] != row.from && held[1] != row.from) {
                 scaleRow(screen + static_cast<std::size_t>(row.from) * screen_.w, i0, i1, to, lut);
+            } else {
+                std::memcpy(to, scaledRow(row.from), bytes);
             }
-            inWindow = row.from;
-            inWindowRow = to;
-            continue;
+        } else {
+            const std::uint32_t* p = scaledRow(row.from);
+            mixRow(p, scaledRow(row.from + 1), to, n, row.weight);
         }
-        const std::uint32_t* p = scaledRow(row.from);
-        const std::uint32_t* q = scaledRow(row.to);
-        mixRow(p + i0, q + i0, to + i0, i1 - i0, static_cast<std::uint32_t>(row.weight));
     }
+}
+
+void Scaler::draw(const std::uint8_t* screen, const std::vector<Rect>& parts, std::uint32_t* pixels, int pitch,
+                  int height, const std::array<std::uint32_t, 16>& lut) const {
+    if (static_cast<std::size_t>(pitch) * static_cast<std::size_t>(std::max(0, height)) >= kPrefetchBytes)
+        for (const Rect& r : parts) prefetchForWriting(pixels, pitch, r);
+    for (const Rect& r : parts) draw(screen, r, pixels, pitch, lut);
 }
 
 void Scaler::drawShrunk(const std::uint8_t* screen, int i0, int i1, int j0, int j1, std::uint32_t* pixels, int pitch,

@@ -33,6 +33,9 @@ public:
     // keeps rows of its own).
     void draw(const std::uint8_t* screen, Rect out, std::uint32_t* pixels, int pitch,
               const std::array<std::uint32_t, 16>& lut) const;
+    // Parts of a frame (`shows` rectangles) into a window `height` rows high.
+    void draw(const std::uint8_t* screen, const std::vector<Rect>& parts, std::uint32_t* pixels, int pitch, int height,
+              const std::array<std::uint32_t, 16>& lut) const;
 
 private:
     // One axis: each window pixel reads screen pixel `from`, blended with `to`
@@ -42,7 +45,14 @@ private:
         int to = 0;
         int weight = 0;
     };
-    // Window columns [i0, i1) of screen row `a`, into `to` (indexed from dest's left).
+    // Grown, as a Tap whose `to` is `from` + 1 where it mixes: small, since
+    // a frame reads these tables cold.
+    struct Near {
+        std::uint16_t from = 0;
+        std::uint8_t weight = 0;
+    };
+    static std::vector<Near> pack(const std::vector<Tap>& taps);
+    // Window columns [i0, i1) of screen row `a`, into `to` (at column i0).
     void scaleRow(const std::uint8_t* a, int i0, int i1, std::uint32_t* to,
                   const std::array<std::uint32_t, 16>& lut) const;
     static std::vector<Tap> taps(int screen, int nearest, int dest);
@@ -59,9 +69,11 @@ private:
     // The columns that mix two screen pixels, left to right, then INT_MAX;
     // for each column, where the ones from it on start in that list.
     std::vector<int> mixedColumns_, mixedFrom_;
-    // Screen rows scaled along, as the window's width.
+    // Screen rows scaled along, as wide as the part drawn.
     mutable std::array<std::vector<std::uint32_t>, 2> scaled_;
+    // Shrunk: spans; grown: the near taps.
     std::vector<Tap> columns_, rows_;
+    std::vector<Near> nearColumns_, nearRows_;
     std::vector<int> columnFirst_, columnEnd_, rowFirst_, rowEnd_;
 };
 
