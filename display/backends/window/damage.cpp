@@ -94,35 +94,78 @@ std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* no
 }
 
 std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile) {
-    Rows rows;
-    if (w <= 0 || h <= 0 || tile <= 0) return rows.finish();
-    const int columns = (w + tile - 1) / tile, bands = (h + tile - 1) / tile;
-    std::vector<std::uint8_t> marked(static_cast<std::size_t>(columns) * bands);
-    for (const Rect& r : rects) {
-        const int x0 = std::max(0, r.x), x1 = std::min(w, r.x + r.w);
-        const int y0 = std::max(0, r.y), y1 = std::min(h, r.y + r.h);
-        if (x1 <= x0 || y1 <= y0) continue;
-        for (int ty = y0 / tile; ty <= (y1 - 1) / tile; ++ty)
-            std::fill_n(marked.begin() + static_cast<std::ptrdiff_t>(ty) * columns + x0 / tile,
-                        (x1 - 1) / tile - x0 / tile + 1, std::uint8_t{1});
+    std::vector<Rect> out;
+    if (w <= 0 || h <= 0 || tile <= 0) return out;
+    // What `rects` hold of each band of tiles, top to bottom, left to right.
+    struct Piece {
+        int band, x0, x1, y0, y1;
+    };
+    auto clip = [&](const Rect& r, Piece& p) {
+        p.x0 = std::max(0, r.x), p.x1 = std::min(w, r.x + r.w);
+        p.y0 = std::max(0, r.y), p.y1 = std::min(h, r.y + r.h);
+        return p.x0 < p.x1 && p.y0 < p.y1;
+    };
+    const int bands = (h + tile - 1) / tile;
+    // Counted into their bands first, then ordered along each: cheaper than
+    // sorting them all, with a few pieces a band.
+    std::vector<int> start(static_cast<std::size_t>(bands) + 1);
+    Piece c{};
+    for (const Rect& r : rects)
+        if (clip(r, c))
+            for (int band = c.y0 / tile; band * tile < c.y1; ++band) ++start[static_cast<std::size_t>(band) + 1];
+    for (int b = 0; b < bands; ++b) start[static_cast<std::size_t>(b) + 1] += start[static_cast<std::size_t>(b)];
+    std::vector<Piece> pieces(static_cast<std::size_t>(start[static_cast<std::size_t>(bands)]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (const Rect& r : rects)
+        if (clip(r, c))
+            for (int band = c.y0 / tile; band * tile < c.y1; ++band)
+                pieces[static_cast<std::size_t>(fill[static_cast<std::size_t>(band)]++)] = {
+                    band, c.x0, c.x1, std::max(c.y0, band * tile), std::min(c.y1, band * tile + tile)};
+    for (int b = 0; b < bands; ++b) {
+        const auto first = pieces.begin() + start[static_cast<std::size_t>(b)];
+        const auto last = pieces.begin() + start[static_cast<std::size_t>(b) + 1];
+        for (auto i = first; i != last; ++i)
+            for (auto j = i; j != first && (j - 1)->x0 > j->x0; --j) std::iter_swap(j, j - 1);
     }
-    std::vector<std::pair<int, int>> runs;
-    for (int ty = 0; ty < bands; ++ty) {
-        const std::uint8_t* band = marked.data() + static_cast<std::size_t>(ty) * columns;
-        runs.clear();
-        for (int tx = 0; tx < columns;) {
-            if (!band[tx]) {
-                ++tx;
-                continue;
+    // Runs of touching tiles [first, last] in a band, each with the box of
+    // what it holds; a run over the same tiles as one just above grows it.
+    struct Run {
+        int first, last, band;
+        int x0, x1, y0, y1;
+    };
+    auto emit = [&out](const Run& r) { out.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}); };
+    std::vector<Run> open, next;
+    for (std::size_t i = 0; i < pieces.size();) {
+        const int band = pieces[i].band;
+        next.clear();
+        for (; i < pieces.size() && pieces[i].band == band; ++i) {
+            const Piece& p = pieces[i];
+            const int first = p.x0 / tile, last = (p.x1 - 1) / tile;
+            if (!next.empty() && first <= next.back().last + 1) {
+                Run& r = next.back();
+                r.last = std::max(r.last, last);
+                r.x1 = std::max(r.x1, p.x1);
+                r.y0 = std::min(r.y0, p.y0);
+                r.y1 = std::max(r.y1, p.y1);
+            } else {
+                next.push_back({first, last, band, p.x0, p.x1, p.y0, p.y1});
             }
-            int end = tx;
-            while (end < columns && band[end]) ++end;
-            runs.emplace_back(tx * tile, std::min(end * tile, w));
-            tx = end;
         }
-        if (!runs.empty()) rows.add(ty * tile, std::min(tile, h - ty * tile), runs);
+        std::size_t o = 0;
+        for (Run& r : next) {
+            while (o < open.size() && open[o].first < r.first) emit(open[o++]);
+            if (o < open.size() && open[o].first == r.first && open[o].last == r.last && open[o].band == band - 1) {
+                const Run& above = open[o++];
+                r.x0 = std::min(r.x0, above.x0);
+                r.x1 = std::max(r.x1, above.x1);
+                r.y0 = above.y0;
+            }
+        }
+        for (; o < open.size(); ++o) emit(open[o]);
+        std::swap(open, next);
     }
-    return rows.finish();
+    for (const Run& r : open) emit(r);
+    return out;
 }
 
 void tellPresentCost(std::uint64_t frames, std::uint64_t bytesSent) {

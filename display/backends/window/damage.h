@@ -16,7 +16,8 @@ std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* no
 
 // Fewer and larger rectangles covering `rects` on a w x h screen: the tiles of
 // tile x tile pixels they touch, neighbouring tiles in a row as one rectangle,
-// a row of tiles repeated below growing downwards. None overlap.
+// a row of tiles repeated below growing downwards; each cut down to the box of
+// what it holds of `rects`, since every pixel sent costs. None overlap.
 std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile);
 
 // What presenting cost, on stderr where DEMO3D_PRESENT_STATS is set (for

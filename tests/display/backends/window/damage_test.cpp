@@ -94,7 +94,9 @@ TEST(WindowDamage, RunsCoverEveryChangedPixelOnceAndNoMore) {
     }
 }
 
-TEST(WindowDamage, TilesCoverTheRunsAlignedToTheGrid) {
+// What is sent: no tile the runs do not touch, and each rectangle no larger
+// than what it holds of them (every edge row and column has a run's pixel).
+TEST(WindowDamage, TilesCoverTheRunsCutToWhatTheyHold) {
     struct Case {
         int w, h, tile;
     } cases[] = {{640, 480, 8}, {1920, 1080, 36}, {100, 30, 16}, {5, 5, 8}};
@@ -106,11 +108,15 @@ TEST(WindowDamage, TilesCoverTheRunsAlignedToTheGrid) {
         const auto runs = changedRuns(a.data(), b.data(), c.w, c.h, 1);
         const auto tiles = coarsen(runs, c.w, c.h, c.tile);
         expectCovers(a, b, c.w, c.h, tiles);
+        auto holds = [&](const Rect& area) {
+            return std::any_of(runs.begin(), runs.end(), [&](const Rect& r) { return overlap(r, area); });
+        };
         for (const Rect& t : tiles) {
-            EXPECT_EQ(t.x % c.tile, 0) << show(t);
-            EXPECT_EQ(t.y % c.tile, 0) << show(t);
-            EXPECT_TRUE((t.x + t.w) % c.tile == 0 || t.x + t.w == c.w) << show(t);
-            EXPECT_TRUE((t.y + t.h) % c.tile == 0 || t.y + t.h == c.h) << show(t);
+            EXPECT_TRUE(holds({t.x, t.y, t.w, 1}) && holds({t.x, t.y + t.h - 1, t.w, 1})) << show(t);
+            EXPECT_TRUE(holds({t.x, t.y, 1, t.h}) && holds({t.x + t.w - 1, t.y, 1, t.h})) << show(t);
+            for (int ty = t.y / c.tile; ty <= (t.y + t.h - 1) / c.tile; ++ty)
+                for (int tx = t.x / c.tile; tx <= (t.x + t.w - 1) / c.tile; ++tx)
+                    EXPECT_TRUE(holds({tx * c.tile, ty * c.tile, c.tile, c.tile})) << show(t);
         }
         EXPECT_TRUE(coarsen({}, c.w, c.h, c.tile).empty());
     }
