@@ -103,4 +103,66 @@ void BM_ScaleWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleWhole)->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
+// A window of the benchmark's size and the window parts each frame draws.
+struct Window {
+    explicit Window(const benchmark::State& state)
+        : out{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))} {
+        const display::Plan p = display::plan({640, 480}, false, out);
+        scaler = display::Scaler({640, 480}, p.dest, p.nearest);
+        const auto& s = frames();
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            parts.emplace_back();
+            for (const display::Rect& r : display::changedRuns(s[i].data(), s[i + 1].data(), 640, 480, 4))
+                parts.back().push_back(scaler.shows(r));
+        }
+    }
+    display::Size out;
+    display::Scaler scaler;
+    std::vector<std::vector<display::Rect>> parts;
+};
+
+// The changed parts into a window whose lines are not in the cache, as between two
+// frames of the running program (a 48 MB sweep before each frame, not timed).
+void BM_ScaleChangedCold(benchmark::State& state) {
+    const Window w(state);
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(w.out.w) * w.out.h);
+    std::vector<std::uint8_t> sweep(48u << 20, 1);
+    const auto lut = display::argbPalette();
+    const auto& s = frames();
+    std::size_t i = 0;
+    unsigned sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t k = 0; k < sweep.size(); k += 64) sum += sweep[k]++;
+        state.ResumeTiming();
+        w.scaler.draw(s[i + 1].data(), w.parts[i], window.data(), w.out.w * 4, w.out.h, lut);
+        benchmark::DoNotOptimize(window.data());
+        if (++i == w.parts.size()) i = 0;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+// Each iteration sweeps 48 MB: a fixed count keeps the run short.
+BENCHMARK(BM_ScaleChangedCold)->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160})->Iterations(400);
+
+// What is sent of a frame: the drawn parts gathered into tiles and cut to
+// what they hold. Counters: window pixels drawn, sent, and the rectangles.
+void BM_SendTiles(benchmark::State& state) {
+    const Window w(state);
+    std::size_t i = 0;
+    double drawn = 0, sent = 0, rects = 0, frames = 0;
+    for (auto _ : state) {
+        const auto tiles = display::coarsen(w.parts[i], w.out.w, w.out.h, 16);
+        benchmark::DoNotOptimize(tiles.data());
+        for (const display::Rect& r : w.parts[i]) drawn += static_cast<double>(r.w) * r.h;
+        for (const display::Rect& r : tiles) sent += static_cast<double>(r.w) * r.h;
+        rects += static_cast<double>(tiles.size());
+        ++frames;
+        if (++i == w.parts.size()) i = 0;
+    }
+    state.counters["drawn_per_frame"] = drawn / frames;
+    state.counters["sent_per_frame"] = sent / frames;
+    state.counters["rects_per_frame"] = rects / frames;
+}
+BENCHMARK(BM_SendTiles)->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160});
+
 }  // namespace
