@@ -96,7 +96,7 @@ std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* no
 std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile) {
     std::vector<Rect> out;
     if (w <= 0 || h <= 0 || tile <= 0) return out;
-    // What `rects` hold of each band of tiles, top to bottom, left to right.
+    // What `rects` hold of each band of tiles.
     struct Piece {
         int band, x0, x1, y0, y1;
     };
@@ -105,9 +105,8 @@ std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile
         p.y0 = std::max(0, r.y), p.y1 = std::min(h, r.y + r.h);
         return p.x0 < p.x1 && p.y0 < p.y1;
     };
-    const int bands = (h + tile - 1) / tile;
-    // Counted into their bands first, then ordered along each: cheaper than
-    // sorting them all, with a few pieces a band.
+    const int bands = (h + tile - 1) / tile, columns = (w + tile - 1) / tile;
+    // Counted into their bands first, then placed.
     std::vector<int> start(static_cast<std::size_t>(bands) + 1);
     Piece c{};
     for (const Rect& r : rects)
@@ -115,17 +114,13 @@ std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile
             for (int band = c.y0 / tile; band * tile < c.y1; ++band) ++start[static_cast<std::size_t>(band) + 1];
     for (int b = 0; b < bands; ++b) start[static_cast<std::size_t>(b) + 1] += start[static_cast<std::size_t>(b)];
     std::vector<Piece> pieces(static_cast<std::size_t>(start[static_cast<std::size_t>(bands)]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (const Rect& r : rects)
-        if (clip(r, c))
-            for (int band = c.y0 / tile; band * tile < c.y1; ++band)
-                pieces[static_cast<std::size_t>(fill[static_cast<std::size_t>(band)]++)] = {
-                    band, c.x0, c.x1, std::max(c.y0, band * tile), std::min(c.y1, band * tile + tile)};
-    for (int b = 0; b < bands; ++b) {
-        const auto first = pieces.begin() + start[static_cast<std::size_t>(b)];
-        const auto last = pieces.begin() + start[static_cast<std::size_t>(b) + 1];
-        for (auto i = first; i != last; ++i)
-            for (auto j = i; j != first && (j - 1)->x0 > j->x0; --j) std::iter_swap(j, j - 1);
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const Rect& r : rects)
+            if (clip(r, c))
+                for (int band = c.y0 / tile; band * tile < c.y1; ++band)
+                    pieces[static_cast<std::size_t>(fill[static_cast<std::size_t>(band)]++)] = {
+                        band, c.x0, c.x1, std::max(c.y0, band * tile), std::min(c.y1, band * tile + tile)};
     }
     // Runs of touching tiles [first, last] in a band, each with the box of
     // what it holds; a run over the same tiles as one just above grows it.
@@ -135,26 +130,42 @@ std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile
     };
     auto emit = [&out](const Run& r) { out.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}); };
     std::vector<Run> open, next;
-    for (std::size_t i = 0; i < pieces.size();) {
-        const int band = pieces[i].band;
+    // A band's tiles touched, and the run each is in.
+    std::vector<int> runOf(static_cast<std::size_t>(columns), -1);
+    for (int band = 0; band < bands; ++band) {
+        const Piece* first = pieces.data() + start[static_cast<std::size_t>(band)];
+        const Piece* end = pieces.data() + start[static_cast<std::size_t>(band) + 1];
         next.clear();
-        for (; i < pieces.size() && pieces[i].band == band; ++i) {
-            const Piece& p = pieces[i];
-            const int first = p.x0 / tile, last = (p.x1 - 1) / tile;
-            if (!next.empty() && first <= next.back().last + 1) {
-                Run& r = next.back();
-                r.last = std::max(r.last, last);
-                r.x1 = std::max(r.x1, p.x1);
-                r.y0 = std::min(r.y0, p.y0);
-                r.y1 = std::max(r.y1, p.y1);
-            } else {
-                next.push_back({first, last, band, p.x0, p.x1, p.y0, p.y1});
+        if (first != end) {
+            int lo = columns, hi = -1;
+            for (const Piece* p = first; p != end; ++p) {
+                const int t0 = p->x0 / tile, t1 = (p->x1 - 1) / tile;
+                std::fill(runOf.begin() + t0, runOf.begin() + t1 + 1, 0);
+                lo = std::min(lo, t0);
+                hi = std::max(hi, t1);
             }
+            for (int t = lo; t <= hi; ++t) {
+                int& at = runOf[static_cast<std::size_t>(t)];
+                if (at < 0) continue;
+                if (next.empty() || next.back().last != t - 1)
+                    next.push_back({t, t, band, w, 0, h, 0});
+                else
+                    next.back().last = t;
+                at = static_cast<int>(next.size()) - 1;
+            }
+            for (const Piece* p = first; p != end; ++p) {
+                Run& r = next[static_cast<std::size_t>(runOf[static_cast<std::size_t>(p->x0 / tile)])];
+                r.x0 = std::min(r.x0, p->x0);
+                r.x1 = std::max(r.x1, p->x1);
+                r.y0 = std::min(r.y0, p->y0);
+                r.y1 = std::max(r.y1, p->y1);
+            }
+            std::fill(runOf.begin() + lo, runOf.begin() + hi + 1, -1);
         }
         std::size_t o = 0;
         for (Run& r : next) {
             while (o < open.size() && open[o].first < r.first) emit(open[o++]);
-            if (o < open.size() && open[o].first == r.first && open[o].last == r.last && open[o].band == band - 1) {
+            if (o < open.size() && open[o].first == r.first && open[o].last == r.last) {
                 const Run& above = open[o++];
                 r.x0 = std::min(r.x0, above.x0);
                 r.x1 = std::max(r.x1, above.x1);
