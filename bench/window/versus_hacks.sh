@@ -71,6 +71,9 @@ measure() {
         wmpid=$!
         sleep 1
     fi
+    # A compositor stopped in the last case may leave its socket behind:
+    # waiting for it would then end at once, before this one listens.
+    rm -f "$runtime/bench" "$runtime/bench.lock"
     if [ "$wm" = weston ]; then
         XDG_RUNTIME_DIR=$runtime DISPLAY=$display weston --backend=x11-backend.so --use-pixman --idle-time=0 \
             --socket=bench --width=1024 --height=768 >/dev/null 2>&1 &
