@@ -155,14 +155,18 @@ TEST(WindowScaler, APartDrawnAloneIsThePictureDrawnWhole) {
         Screen a(static_cast<std::size_t>(w) * h);
         for (auto& px : a) px = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() & 15 : 0);
         const auto before = whole(s, a, c.out);
-        for (const Rect r : {Rect{0, 0, 1, 1}, Rect{w - 1, h - 1, 1, 1}, Rect{100, 200, 1, 30}, Rect{311, 17, 40, 1},
-                             Rect{0, 100, w, 2}, Rect{5, 5, 64, 64}}) {
-            SCOPED_TRACE(show(r));
-            Screen b = a;
+        auto change = [&](Screen& b, const Rect& r) {
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x; x < r.x + r.w; ++x)
                     b[static_cast<std::size_t>(y) * w + x] =
                         static_cast<std::uint8_t>((a[static_cast<std::size_t>(y) * w + x] + 7) & 15);
+        };
+        const Rect changes[] = {{0, 0, 1, 1},     {w - 1, h - 1, 1, 1}, {100, 200, 1, 30},
+                                {311, 17, 40, 1}, {0, 100, w, 2},       {5, 5, 64, 64}};
+        for (const Rect& r : changes) {
+            SCOPED_TRACE(show(r));
+            Screen b = a;
+            change(b, r);
             auto window = before;
             const Rect o = s.shows(r);
             s.draw(b.data(), o, window.data(), c.out.w * 4, argbPalette());
@@ -171,6 +175,17 @@ TEST(WindowScaler, APartDrawnAloneIsThePictureDrawnWhole) {
             for (std::size_t i = 0; i < want.size(); ++i) differ += window[i] != want[i];
             EXPECT_EQ(differ, 0u) << "pixels left out of " << show(o);
         }
+        // All of them as one frame's parts, as the window draws them (their
+        // lines asked for first in a large window).
+        Screen b = a;
+        std::vector<Rect> parts;
+        for (const Rect& r : changes) {
+            change(b, r);
+            parts.push_back(s.shows(r));
+        }
+        auto window = before;
+        s.draw(b.data(), parts, window.data(), c.out.w * 4, c.out.h, argbPalette());
+        EXPECT_TRUE(window == whole(s, b, c.out)) << "a frame's parts together";
     }
 }
 
