@@ -93,6 +93,17 @@ std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* no
     return rows.finish();
 }
 
+std::vector<Rect> takeChanges(std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& now, int w, int h) {
+    std::vector<Rect> runs = changedRuns(shown.data(), now.data(), w, h, kRunGap);
+    // The runs hold every pixel that changed.
+    for (const Rect& r : runs)
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * w + r.x;
+            std::memcpy(shown.data() + at, now.data() + at, static_cast<std::size_t>(r.w));
+        }
+    return runs;
+}
+
 std::vector<Rect> coarsen(const std::vector<Rect>& rects, int w, int h, int tile) {
     std::vector<Rect> out;
     if (w <= 0 || h <= 0 || tile <= 0) return out;

@@ -14,6 +14,15 @@ namespace demo3d::display {
 // and a run repeated in the rows below grows downwards. None overlap.
 std::vector<Rect> changedRuns(const std::uint8_t* before, const std::uint8_t* now, int w, int h, int gap = 1);
 
+// Changed pixels this close on a row are scaled as one run.
+constexpr int kRunGap = 4;
+// What is sent of them: the tiles of this many window pixels they touch.
+constexpr int kSendTile = 16;
+
+// The runs (gap kRunGap) in which `now` differs from `shown`, both w x h,
+// copied into `shown`, which then equals `now`.
+std::vector<Rect> takeChanges(std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& now, int w, int h);
+
 // Fewer and larger rectangles covering `rects` on a w x h screen: the tiles of
 // tile x tile pixels they touch, neighbouring tiles in a row as one rectangle,
 // a row of tiles repeated below growing downwards; each cut down to the box of

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,10 +37,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSlice{100};
 // How long the compositor may take to answer while the window is made.
 constexpr milliseconds kAnswerLimit{10'000};
-// As the presenter: changed pixels this close on a row are one run, and the
-// damage sent is the tiles of this many window pixels they touch.
-constexpr int kRunGap = 4;
-constexpr int kSendTile = 16;
 // Past this many rectangles waiting, the whole picture is cheaper to redo.
 constexpr std::size_t kMostRects = 512;
 // Buffers the compositor may hold at once before a frame waits for one back.
@@ -763,14 +758,8 @@ void WaylandWindow::present(const Framebuffer& screen, Phase /*phase*/) {
         shownValid_ = true;
         markAll();
     } else {
-        drawn_ = changedRuns(shown_.data(), now.data(), screen_.w, screen_.h, kRunGap);
+        drawn_ = takeChanges(shown_, now, screen_.w, screen_.h);
         if (drawn_.empty()) return;
-        // The runs hold every pixel that changed.
-        for (const Rect& r : drawn_)
-            for (int y = r.y; y < r.y + r.h; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * screen_.w + r.x;
-                std::memcpy(shown_.data() + at, now.data() + at, static_cast<std::size_t>(r.w));
-            }
         if (configured_)
             for (const Rect& r : drawn_) addDamage(scaler_.shows(r));
     }

@@ -13,10 +13,6 @@ namespace demo3d::display {
 
 namespace {
 
-// Changed pixels this close on a row are scaled as one run.
-constexpr int kRunGap = 4;
-// What is sent of them: the tiles of this many window pixels they touch.
-constexpr int kSendTile = 16;
 // What a texture gets of them: the tiles of this many screen pixels.
 constexpr int kUploadTile = 8;
 }  // namespace
@@ -108,14 +104,8 @@ void Presenter::present(const std::vector<std::uint8_t>& now) {
         draw({});
         return;
     }
-    const std::vector<Rect> changed = changedRuns(shown_.data(), now.data(), screen_.w, screen_.h, kRunGap);
+    const std::vector<Rect> changed = takeChanges(shown_, now, screen_.w, screen_.h);
     if (changed.empty() && !redraw_) return;
-    // The runs hold every pixel that changed.
-    for (const Rect& r : changed)
-        for (int y = r.y; y < r.y + r.h; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * screen_.w + r.x;
-            std::memcpy(shown_.data() + at, now.data() + at, static_cast<std::size_t>(r.w));
-        }
     if (!changed.empty()) ++frames_;
     draw(changed);
 }
