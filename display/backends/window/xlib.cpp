@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "display/backends/window/window.h"
 #include "process/quote.h"
@@ -51,6 +52,23 @@ int onIOError(Display* display) {
     const std::string line = "demo3d: lost the display " + process::quote(name ? name : "") + "\n";
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
     _exit(kStatusDisplayLost);
+}
+
+// A 32-bit property of `type`, at most `most` items (Xlib hands each as a
+// long); none where it is missing or of another type.
+std::vector<unsigned long> property32(const Xlib& x, Display* d, Window w, Atom name, Atom type, long most) {
+    Atom got = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (x.getWindowProperty(d, w, name, 0, most, False, type, &got, &format, &items, &after, &data) == Success &&
+        data && got == type && format == 32) {
+        const auto* v = reinterpret_cast<const unsigned long*>(data);
+        out.assign(v, v + items);
+    }
+    if (data) x.free(data);
+    return out;
 }
 
 }  // namespace
@@ -139,20 +157,12 @@ bool frameExtents(const Xlib& x, Display* d, Window w, int extents[4]) {
     x.flush(d);
     // The window manager sets the property in answer; a moment is enough.
     for (int i = 0; i < 30; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool found = false;
-        if (x.getWindowProperty(d, w, property, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-                Success &&
-            data && type == XA_CARDINAL && format == 32 && items == 4) {
-            const long* v = reinterpret_cast<const long*>(data);
-            for (int k = 0; k < 4; ++k) extents[k] = static_cast<int>(v[k]);
-            found = true;
+        const auto v = property32(x, d, w, property, XA_CARDINAL, 4);
+        if (v.size() == 4) {
+            for (int k = 0; k < 4; ++k)
+                extents[k] = static_cast<int>(static_cast<long>(v[static_cast<std::size_t>(k)]));
+            return true;
         }
-        if (data) x.free(data);
-        if (found) return true;
         usleep(10000);
     }
     return false;
@@ -166,17 +176,8 @@ bool windowManagerSupports(const Xlib& x, Display* d, const char* what) {
     // The window manager's own window, named on the root and on itself: the
     // root's alone may be left over from one that has gone.
     auto windowProperty = [&](Window w, Atom name) -> Window {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        Window found = 0;
-        if (x.getWindowProperty(d, w, name, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
-            data && type == XA_WINDOW && format == 32 && items == 1) {
-            found = *reinterpret_cast<Window*>(data);
-        }
-        if (data) x.free(data);
-        return found;
+        const auto v = property32(x, d, w, name, XA_WINDOW, 1);
+        return v.size() == 1 ? static_cast<Window>(v[0]) : 0;
     };
     const Atom check = x.internAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
     const Window wm = windowProperty(root, check);
@@ -187,18 +188,9 @@ bool windowManagerSupports(const Xlib& x, Display* d, const char* what) {
 
     const Atom supported = x.internAtom(d, "_NET_SUPPORTED", False);
     const Atom wanted = x.internAtom(d, what, False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
     bool granted = false;
-    if (x.getWindowProperty(d, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &items, &after, &data) ==
-            Success &&
-        data && type == XA_ATOM && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < items && !granted; ++i) granted = atoms[i] == wanted;
-    }
-    if (data) x.free(data);
+    for (const unsigned long atom : property32(x, d, root, supported, XA_ATOM, 4096))
+        granted = granted || atom == wanted;
     x.setErrorHandler(before);
     return granted;
 }
